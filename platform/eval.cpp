@@ -1,0 +1,516 @@
+#include "platform/eval.h"
+
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/names.h"
+#include "platform/text.h"
+
+namespace platform {
+
+namespace {
+
+enum class Op : uint8_t { Add, Sub, Mul, Div, Mod, Eq, Ne, Lt, Le, Gt, Ge, Contains };
+
+struct Node {
+  enum class Kind : uint8_t { Literal, Variable, Call, Index, MakeList, Negate, Not, Binary, And, Or };
+  Kind kind = Kind::Literal;
+  Op op = Op::Add;
+  Value value;
+  std::string name;
+  std::vector<Node> kids;
+  // Resolved on first use. Procedure entries and public variables never
+  // move, so a resolved pointer stays good.
+  mutable const ProcedureEntry* proc = nullptr;
+  mutable Value* slot = nullptr;
+};
+
+// Deeper nesting than this is refused rather than allowed to exhaust the stack.
+constexpr int kMaxDepth = 200;
+constexpr int kMaxNodes = 20000;
+
+struct SyntaxError {};
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : s_(text) {}
+
+  Node parseAll() {
+    Node n = expression();
+    skipSpace();
+    if (pos_ != s_.size()) fail();
+    return n;
+  }
+
+ private:
+  [[noreturn]] static void fail() { throw SyntaxError{}; }
+
+  void skipSpace() {
+    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' || s_[pos_] == '\n')) ++pos_;
+  }
+
+  // Consumes the symbol when it comes next.
+  bool take(std::string_view sym) {
+    skipSpace();
+    if (s_.substr(pos_, sym.size()) != sym) return false;
+    pos_ += sym.size();
+    return true;
+  }
+
+  // Consumes a dotted keyword such as .AND., in any letter case.
+  bool takeKeyword(std::string_view word) {
+    skipSpace();
+    if (pos_ + word.size() + 2 > s_.size() || s_[pos_] != '.' || s_[pos_ + word.size() + 1] != '.') return false;
+    if (!textMatch(s_.substr(pos_ + 1, word.size()), word, Upper)) return false;
+    pos_ += word.size() + 2;
+    return true;
+  }
+
+  void expect(std::string_view sym) {
+    if (!take(sym)) fail();
+  }
+
+  struct Nest {
+    explicit Nest(int& d) : depth(d) {
+      if (++depth > kMaxDepth) fail();
+    }
+    ~Nest() { --depth; }
+    int& depth;
+  };
+
+  Node binary(Node::Kind kind, Op op, Node a, Node b) {
+    if (++nodes_ > kMaxNodes) fail();
+    Node n;
+    n.kind = kind;
+    n.op = op;
+    n.kids.push_back(std::move(a));
+    n.kids.push_back(std::move(b));
+    return n;
+  }
+
+  Node unary(Node::Kind kind, Node a) {
+    if (++nodes_ > kMaxNodes) fail();
+    Node n;
+    n.kind = kind;
+    n.kids.push_back(std::move(a));
+    return n;
+  }
+
+  Node expression() {
+    Nest nest(depth_);
+    Node n = conjunction();
+    while (takeKeyword("OR")) n = binary(Node::Kind::Or, Op::Add, std::move(n), conjunction());
+    return n;
+  }
+
+  Node conjunction() {
+    Node n = negation();
+    while (takeKeyword("AND")) n = binary(Node::Kind::And, Op::Add, std::move(n), negation());
+    return n;
+  }
+
+  Node negation() {
+    Nest nest(depth_);
+    skipSpace();
+    if (takeKeyword("NOT")) return unary(Node::Kind::Not, negation());
+    if (s_.substr(pos_, 1) == "!" && s_.substr(pos_, 2) != "!=") {
+      ++pos_;
+      return unary(Node::Kind::Not, negation());
+    }
+    return comparison();
+  }
+
+  Node comparison() {
+    Node n = sum();
+    for (;;) {
+      Op op;
+      if (take("==")) {
+        op = Op::Eq;
+      } else if (take("!=") || take("<>") || take("#")) {
+        op = Op::Ne;
+      } else if (take("<=")) {
+        op = Op::Le;
+      } else if (take(">=")) {
+        op = Op::Ge;
+      } else if (take("=")) {
+        op = Op::Eq;
+      } else if (take("<")) {
+        op = Op::Lt;
+      } else if (take(">")) {
+        op = Op::Gt;
+      } else if (take("$")) {
+        op = Op::Contains;
+      } else {
+        return n;
+      }
+      n = binary(Node::Kind::Binary, op, std::move(n), sum());
+    }
+  }
+
+  Node sum() {
+    Node n = product();
+    for (;;) {
+      if (take("+")) {
+        n = binary(Node::Kind::Binary, Op::Add, std::move(n), product());
+      } else if (take("-")) {
+        n = binary(Node::Kind::Binary, Op::Sub, std::move(n), product());
+      } else {
+        return n;
+      }
+    }
+  }
+
+  Node product() {
+    Node n = prefix();
+    for (;;) {
+      if (take("*")) {
+        n = binary(Node::Kind::Binary, Op::Mul, std::move(n), prefix());
+      } else if (take("/")) {
+        n = binary(Node::Kind::Binary, Op::Div, std::move(n), prefix());
+      } else if (take("%")) {
+        n = binary(Node::Kind::Binary, Op::Mod, std::move(n), prefix());
+      } else {
+        return n;
+      }
+    }
+  }
+
+  Node prefix() {
+    Nest nest(depth_);
+    if (take("-")) return unary(Node::Kind::Negate, prefix());
+    if (take("+")) return prefix();
+    return postfix();
+  }
+
+  Node postfix() {
+    Node n = primary();
+    while (take("[")) {
+      do {
+        n = binary(Node::Kind::Index, Op::Add, std::move(n), expression());
+      } while (take(","));
+      expect("]");
+    }
+    return n;
+  }
+
+  // Comma-separated expressions up to the closing symbol; an empty place
+  // between commas is NIL, and nothing at all is no element.
+  std::vector<Node> items(std::string_view close) {
+    std::vector<Node> out;
+    if (take(close)) return out;
+    for (;;) {
+      skipSpace();
+      if (s_.substr(pos_, 1) == "," || s_.substr(pos_, close.size()) == close) {
+        out.emplace_back();  // a literal NIL
+      } else {
+        out.push_back(expression());
+      }
+      if (take(close)) return out;
+      expect(",");
+    }
+  }
+
+  static bool identStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+  Node literal(Value v) {
+    Node n;
+    n.value = std::move(v);
+    return n;
+  }
+
+  Node primary() {
+    skipSpace();
+    if (pos_ >= s_.size()) fail();
+    char c = s_[pos_];
+    if (digit(c) || (c == '.' && pos_ + 1 < s_.size() && digit(s_[pos_ + 1]))) return number();
+    if (c == '"' || c == '\'') return text(c);
+    if (takeKeyword("T")) return literal(true);
+    if (takeKeyword("F")) return literal(false);
+    if (take("(")) {
+      Node n = expression();
+      expect(")");
+      return n;
+    }
+    if (take("{")) {
+      Node n;
+      n.kind = Node::Kind::MakeList;
+      n.kids = items("}");
+      return n;
+    }
+    if (identStart(c)) return name();
+    fail();
+  }
+
+  Node number() {
+    size_t start = pos_;
+    while (pos_ < s_.size() && digit(s_[pos_])) ++pos_;
+    if (pos_ < s_.size() && s_[pos_] == '.' && pos_ + 1 < s_.size() && digit(s_[pos_ + 1])) {
+      ++pos_;
+      while (pos_ < s_.size() && digit(s_[pos_])) ++pos_;
+    }
+    return literal(std::stod(std::string(s_.substr(start, pos_ - start))));
+  }
+
+  Node text(char quote) {
+    size_t end = s_.find(quote, pos_ + 1);
+    if (end == std::string_view::npos) fail();
+    Node n = literal(std::string(s_.substr(pos_ + 1, end - pos_ - 1)));
+    pos_ = end + 1;
+    return n;
+  }
+
+  Node name() {
+    size_t start = pos_;
+    while (pos_ < s_.size() && (identStart(s_[pos_]) || digit(s_[pos_]))) ++pos_;
+    std::string id(s_.substr(start, pos_ - start));
+    if (take("(")) {
+      Node n;
+      n.kind = Node::Kind::Call;
+      n.name = upper(id);
+      n.kids = items(")");
+      return n;
+    }
+    if (textMatch(id, "NIL", Upper)) return literal(Value());
+    Node n;
+    n.kind = Node::Kind::Variable;
+    n.name = upper(id);
+    return n;
+  }
+
+  std::string_view s_;
+  size_t pos_ = 0;
+  int depth_ = 0;
+  int nodes_ = 0;
+};
+
+Value raiseZeroDivide(std::string_view op) {
+  Error e;
+  e.genCode = EG_ZERODIV;
+  e.subCode = kSubZeroDivide;
+  e.canDefault = true;
+  e.description = "Zero divisor";
+  e.operation = op;
+  return raise(e);
+}
+
+constexpr const char* kOpNames[] = {"+", "-", "*", "/", "%", "=", "<>", "<", "<=", ">", ">=", "$"};
+
+Value arithmetic(Op op, const Value& a, const Value& b) {
+  const char* opName = kOpNames[static_cast<int>(op)];
+  if (a.isNumber() && b.isNumber()) {
+    double x = a.number(), y = b.number();
+    switch (op) {
+      case Op::Add:
+        return x + y;
+      case Op::Sub:
+        return x - y;
+      case Op::Mul:
+        return x * y;
+      case Op::Div:
+        return y == 0 ? raiseZeroDivide(opName) : Value(x / y);
+      case Op::Mod:
+        return y == 0 ? raiseZeroDivide(opName) : Value(std::fmod(x, y));
+      default:
+        break;
+    }
+  }
+  if (op == Op::Add && a.isText() && b.isText()) return a.text() + b.text();
+  if (a.isDate() && b.isNumber() && (op == Op::Add || op == Op::Sub)) {
+    auto days = static_cast<int32_t>(b.number());
+    return Date{op == Op::Add ? a.date().day + days : a.date().day - days};
+  }
+  if (op == Op::Add && a.isNumber() && b.isDate()) return Date{b.date().day + static_cast<int32_t>(a.number())};
+  if (op == Op::Sub && a.isDate() && b.isDate()) return a.date().day - b.date().day;
+  return raiseArgument(opName);
+}
+
+// Ordering of two values of one orderable type; raises otherwise.
+Value ordering(Op op, const Value& a, const Value& b) {
+  int cmp;
+  if (a.isNumber() && b.isNumber()) {
+    cmp = a.number() < b.number() ? -1 : a.number() > b.number() ? 1 : 0;
+  } else if (a.isText() && b.isText()) {
+    cmp = a.text().compare(b.text());
+  } else if (a.isDate() && b.isDate()) {
+    cmp = a.date().day - b.date().day;
+  } else if (a.isLogical() && b.isLogical()) {
+    cmp = int(a.logical()) - int(b.logical());
+  } else {
+    return raiseArgument(kOpNames[static_cast<int>(op)]);
+  }
+  switch (op) {
+    case Op::Lt:
+      return cmp < 0;
+    case Op::Le:
+      return cmp <= 0;
+    case Op::Gt:
+      return cmp > 0;
+    default:
+      return cmp >= 0;
+  }
+}
+
+Value binaryOp(Op op, const Value& a, const Value& b) {
+  switch (op) {
+    case Op::Eq:
+      return a == b;
+    case Op::Ne:
+      return !(a == b);
+    case Op::Lt:
+    case Op::Le:
+    case Op::Gt:
+    case Op::Ge:
+      return ordering(op, a, b);
+    case Op::Contains:
+      if (a.isText() && b.isText()) return b.text().find(a.text()) != std::string::npos;
+      return raiseArgument("$");
+    default:
+      return arithmetic(op, a, b);
+  }
+}
+
+Value evalNode(const Node& n);
+
+// A logical operand of .AND., .OR. or .NOT.
+bool logicalOperand(const Node& n, const char* op) {
+  Value v = evalNode(n);
+  if (v.isLogical()) return v.logical();
+  return raiseArgument(op).isTrue();
+}
+
+Value call(const Node& n) {
+  if (!n.proc) {
+    n.proc = findProcedure(n.name);
+    if (!n.proc) return raiseNoFunction(n.name);
+  }
+  constexpr size_t kInline = 8;
+  size_t count = n.kids.size();
+  if (count <= kInline) {
+    Value args[kInline];
+    for (size_t i = 0; i < count; ++i) args[i] = evalNode(n.kids[i]);
+    return n.proc->fn(Args(args, count));
+  }
+  std::vector<Value> args;
+  args.reserve(count);
+  for (const Node& k : n.kids) args.push_back(evalNode(k));
+  return n.proc->fn(args);
+}
+
+Value evalNode(const Node& n) {
+  switch (n.kind) {
+    case Node::Kind::Literal:
+      return n.value;
+    case Node::Kind::Variable:
+      if (!n.slot) {
+        n.slot = findPublic(n.name);
+        if (!n.slot) return readPublic(n.name);  // raises: no such variable
+      }
+      return *n.slot;
+    case Node::Kind::Call:
+      return call(n);
+    case Node::Kind::Index: {
+      Value list = evalNode(n.kids[0]);
+      Value pos = evalNode(n.kids[1]);
+      if (!list.isList()) return raiseArgument("array access");
+      return list.list()->at(pos);
+    }
+    case Node::Kind::MakeList: {
+      ListRef l = List::make();
+      for (const Node& k : n.kids) l->append(evalNode(k));
+      return l;
+    }
+    case Node::Kind::Negate: {
+      Value v = evalNode(n.kids[0]);
+      return v.isNumber() ? Value(-v.number()) : raiseArgument("-");
+    }
+    case Node::Kind::Not:
+      return !logicalOperand(n.kids[0], ".NOT.");
+    case Node::Kind::And:
+      return logicalOperand(n.kids[0], ".AND.") && logicalOperand(n.kids[1], ".AND.");
+    case Node::Kind::Or:
+      return logicalOperand(n.kids[0], ".OR.") || logicalOperand(n.kids[1], ".OR.");
+    case Node::Kind::Binary: {
+      Value a = evalNode(n.kids[0]);
+      return binaryOp(n.op, a, evalNode(n.kids[1]));
+    }
+  }
+  return Value();
+}
+
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+struct Cache {
+  std::unordered_map<std::string, ExprRef, TextHash, std::equal_to<>> parsed;
+  size_t parses = 0;
+};
+
+Cache& cache() {
+  static Cache c;
+  return c;
+}
+
+// Beyond this many texts the cache starts afresh; holders of parsed forms
+// keep theirs.
+constexpr size_t kCacheLimit = 1 << 14;
+
+}  // namespace
+
+class Expr {
+ public:
+  explicit Expr(Node root) : root_(std::move(root)) {}
+  const Node& root() const { return root_; }
+
+ private:
+  Node root_;
+};
+
+namespace {
+
+// Parses and caches a text; a malformed one raises and leaves the handler's
+// value in *raised.
+ExprRef parseText(std::string_view text, Value* raised) {
+  Cache& c = cache();
+  if (auto it = c.parsed.find(text); it != c.parsed.end()) return it->second;
+  ++c.parses;
+  ExprRef e;
+  try {
+    e = std::make_shared<const Expr>(Parser(text).parseAll());
+  } catch (const SyntaxError&) {
+    Error err;
+    err.genCode = EG_SYNTAX;
+    err.subCode = kSubSyntax;
+    err.description = "Syntax error";
+    err.operation = text;
+    *raised = raise(err);
+    return nullptr;
+  }
+  if (c.parsed.size() >= kCacheLimit) c.parsed.clear();
+  c.parsed.emplace(std::string(text), e);
+  return e;
+}
+
+}  // namespace
+
+ExprRef parse(std::string_view text) {
+  Value ignored;
+  return parseText(text, &ignored);
+}
+
+Value evaluate(const Expr& e) { return evalNode(e.root()); }
+
+Value evaluate(std::string_view text) {
+  Value raised;
+  ExprRef e = parseText(text, &raised);
+  return e ? evalNode(e->root()) : raised;
+}
+
+size_t parseCount() { return cache().parses; }
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+// The evaluator: call texts ("REYRYO1()", "P(7, 8)"), condition texts over
+// public variables ("AGE > 30 .AND. NAME = 'X'") and variable names.
+//
+// Grammar: literals (numbers, "text" and 'text', .T. .F. NIL, {a, b} lists),
+// variable names, element access a[i], calls f(a, b), unary - .NOT. !,
+// * / %, + - (text + text concatenates), comparisons = == != <> # < <= > >=
+// and $ (contained in), .AND. .OR., parentheses. Keywords ignore letter case.
+//
+// A text is parsed once; its parsed form is kept, keyed by the text, since
+// the firing loop evaluates the same texts again and again.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "platform/value.h"
+
+namespace platform {
+
+class Expr;
+using ExprRef = std::shared_ptr<const Expr>;
+
+// The parsed form of a text, from the cache. A malformed text raises a
+// syntax error naming the text; when the handler lets that pass, the result
+// is null.
+ExprRef parse(std::string_view text);
+
+// Evaluates a text. An unknown procedure or variable, or a malformed text,
+// raises a run-time error naming it; the handler's value is then the result.
+Value evaluate(std::string_view text);
+Value evaluate(const Expr& e);
+
+// How many texts have been parsed (not found in the cache) so far.
+size_t parseCount();
+
+}  // namespace platform

@@ -1,0 +1,130 @@
+#include "platform/names.h"
+
+#include <unordered_map>
+
+#include "platform/error.h"
+#include "platform/text.h"
+
+namespace platform {
+
+namespace {
+
+// Hashes a name as if it were upper-cased, so that lookups need no copy.
+struct FoldedHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const {
+    size_t h = 1469598103934665603ull;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(upper(c))) * 1099511628211ull;
+    return h;
+  }
+};
+
+struct FoldedEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return textMatch(a, b, Upper); }
+};
+
+template <class T>
+using NameMap = std::unordered_map<std::string, T, FoldedHash, FoldedEqual>;
+
+NameMap<Value>& variables() {
+  static NameMap<Value> m;
+  return m;
+}
+
+NameMap<ProcedureEntry>& procedures() {
+  static NameMap<ProcedureEntry> m;
+  return m;
+}
+
+Value raiseBadName(std::string_view name) {
+  Error e;
+  e.genCode = EG_ARG;
+  e.subCode = kSubBadName;
+  e.description = "Invalid variable name";
+  e.operation = name;
+  return raise(e);
+}
+
+Value& scratchVariable() {
+  static Value v;
+  v = false;
+  return v;
+}
+
+}  // namespace
+
+bool validName(std::string_view name) {
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  if (name.empty() || !letter(name[0])) return false;
+  for (char c : name) {
+    if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
+
+Value& publicVariable(std::string_view name) {
+  auto& vars = variables();
+  if (auto it = vars.find(name); it != vars.end()) return it->second;
+  if (!validName(name)) {
+    raiseBadName(name);
+    return scratchVariable();
+  }
+  return vars.emplace(upper(name), Value(false)).first->second;
+}
+
+Value* findPublic(std::string_view name) {
+  auto& vars = variables();
+  auto it = vars.find(name);
+  return it == vars.end() ? nullptr : &it->second;
+}
+
+Value readPublic(std::string_view name) {
+  if (Value* v = findPublic(name)) return *v;
+  Error e;
+  e.genCode = EG_NOVAR;
+  e.subCode = kSubNoVariable;
+  e.description = "Variable does not exist";
+  e.operation = name;
+  return raise(e);
+}
+
+void assignPublic(std::string_view name, Value v) { publicVariable(name) = std::move(v); }
+
+void registerProcedure(std::string_view name, Procedure fn) {
+  auto& procs = procedures();
+  if (auto it = procs.find(name); it != procs.end()) {
+    it->second.fn = fn;
+    return;
+  }
+  std::string key = upper(name);
+  procs.emplace(key, ProcedureEntry{key, fn});
+}
+
+void registerProcedures(std::span<const ProcedureDef> defs) {
+  for (const auto& d : defs) registerProcedure(d.name, d.fn);
+}
+
+const ProcedureEntry* findProcedure(std::string_view name) {
+  auto& procs = procedures();
+  auto it = procs.find(name);
+  return it == procs.end() ? nullptr : &it->second;
+}
+
+Value raiseNoFunction(std::string_view name) {
+  Error e;
+  e.genCode = EG_NOFUNC;
+  e.subCode = kSubNoFunction;
+  e.description = "Undefined function";
+  e.operation = name;
+  return raise(e);
+}
+
+Value callByName(std::string_view name, Args args) {
+  std::string_view bare = trimmedRight(name);
+  const ProcedureEntry* p = validName(bare) ? findProcedure(bare) : nullptr;
+  if (!p) return raiseNoFunction(name);
+  return p->fn(args);
+}
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+// Public variables and procedures, found by name with the letters a to z
+// upper-cased and nothing else folded.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/value.h"
+
+namespace platform {
+
+// --- Public variables --------------------------------------------------
+// A public variable is created holding false and lives until the process
+// ends, so a reference to it stays valid.
+
+// The variable of that name, created (holding false) when it does not
+// exist. A name that is no valid variable name raises an argument error.
+Value& publicVariable(std::string_view name);
+// The variable, or nullptr when it does not exist.
+Value* findPublic(std::string_view name);
+// Reads the variable; a missing one raises "variable does not exist".
+Value readPublic(std::string_view name);
+// Creates the variable when needed, then assigns it.
+void assignPublic(std::string_view name, Value v);
+// A letter or underscore, then letters, digits and underscores.
+bool validName(std::string_view name);
+
+// --- Procedures -------------------------------------------------------
+// Arguments as given: a procedure can tell how many there were. A missing
+// argument reads as NIL through arg().
+using Args = std::span<const Value>;
+using Procedure = Value (*)(Args);
+
+inline const Value& arg(Args a, size_t i) {
+  static const Value kNil;
+  return i < a.size() ? a[i] : kNil;
+}
+
+struct ProcedureEntry {
+  std::string name;  // upper-case
+  Procedure fn = nullptr;
+};
+
+// Registers a procedure under its upper-case name. Registering a name again
+// replaces its procedure; an entry, once made, stays at its address.
+void registerProcedure(std::string_view name, Procedure fn);
+
+struct ProcedureDef {
+  const char* name;
+  Procedure fn;
+};
+void registerProcedures(std::span<const ProcedureDef> defs);
+
+// The entry, or nullptr when no procedure has that name.
+const ProcedureEntry* findProcedure(std::string_view name);
+
+// Runs a procedure by its bare name, as settings name start functions: the
+// name, optionally followed by blanks, is no expression and is never
+// evaluated. A name that no procedure has raises "undefined function".
+Value callByName(std::string_view name, Args args = {});
+
+// The "undefined function" error for a name.
+Value raiseNoFunction(std::string_view name);
+
+}  // namespace platform

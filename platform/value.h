@@ -1,0 +1,142 @@
+// The dynamically typed value of the system, and its shared lists.
+//
+// A Value holds NIL, a logical, a number, a text (Windows-1256 bytes), a date
+// or a list. Texts, numbers, logicals and dates are copied; a list is shared
+// by reference, so storing it in a second record stores the same list.
+#pragma once
+
+#include <compare>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+class List;
+
+// A counted handle on a List. The program has one thread, so the count is a
+// plain integer rather than an atomic one.
+class ListRef {
+ public:
+  ListRef() = default;
+  explicit ListRef(List* list);
+  ListRef(const ListRef& other);
+  ListRef(ListRef&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
+  ListRef& operator=(const ListRef& other);
+  ListRef& operator=(ListRef&& other) noexcept;
+  ~ListRef();
+
+  List* get() const { return p_; }
+  List& operator*() const { return *p_; }
+  List* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  friend bool operator==(const ListRef& a, const ListRef& b) { return a.p_ == b.p_; }
+
+ private:
+  List* p_ = nullptr;
+};
+
+// A calendar date as a day number.
+struct Date {
+  int32_t day = 0;
+  friend auto operator<=>(Date, Date) = default;
+};
+
+class Value {
+ public:
+  enum class Type : uint8_t { Nil, Logical, Number, Text, Date, List };
+
+  Value() = default;
+  Value(bool b) : v_(b) {}
+  Value(double n) : v_(n) {}
+  template <std::integral I>
+    requires(!std::same_as<I, bool>)
+  Value(I n) : v_(static_cast<double>(n)) {}
+  template <class E>
+    requires std::is_enum_v<E>
+  Value(E n) : v_(static_cast<double>(n)) {}
+  Value(std::string s) : v_(std::move(s)) {}
+  Value(std::string_view s) : v_(std::string(s)) {}
+  Value(const char* s) : v_(std::string(s)) {}
+  Value(Date d) : v_(d) {}
+  Value(ListRef l) : v_(std::move(l)) {}
+
+  // A new list holding the given elements.
+  static Value listOf(std::initializer_list<Value> items = {});
+
+  Type type() const { return static_cast<Type>(v_.index()); }
+  bool isNil() const { return type() == Type::Nil; }
+  bool isLogical() const { return type() == Type::Logical; }
+  bool isNumber() const { return type() == Type::Number; }
+  bool isText() const { return type() == Type::Text; }
+  bool isDate() const { return type() == Type::Date; }
+  bool isList() const { return type() == Type::List; }
+  // True only for the logical true.
+  bool isTrue() const { return isLogical() && std::get<bool>(v_); }
+
+  // Typed access. A value of another type raises an argument error; when the
+  // handler lets it pass, the accessor yields the type's empty value.
+  bool logical() const;
+  double number() const;
+  const std::string& text() const;
+  std::string& text();
+  Date date() const;
+  const ListRef& list() const;
+
+  // The type letter: U nothing, L logical, N number, C text, D date, A list.
+  char typeLetter() const;
+
+  // Equal types compare by value, lists by identity; different types are
+  // never equal, and NIL equals only NIL.
+  friend bool operator==(const Value& a, const Value& b);
+
+ private:
+  std::variant<std::monostate, bool, double, std::string, Date, ListRef> v_;
+};
+
+// A growable 1-based sequence of values. Reading or writing outside it
+// raises the run-time error "bound". The change counter counts every
+// append, insertion, removal, replacement through set() and clear, so that
+// an index kept beside the list knows when it is stale.
+class List {
+ public:
+  static ListRef make() { return ListRef(new List); }
+  static ListRef make(std::initializer_list<Value> items);
+  static ListRef make(size_t count, const Value& fill);
+
+  size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  uint64_t changes() const { return changes_; }
+
+  Value& at(size_t pos);
+  const Value& at(size_t pos) const;
+  // Position given as a Value: a whole number from 1 to size().
+  Value& at(const Value& pos);
+  const Value& at(const Value& pos) const;
+
+  void set(size_t pos, Value v);
+  void append(Value v);
+  void insert(size_t pos, Value v);
+  void remove(size_t pos);
+  void clear();
+
+ private:
+  friend class ListRef;
+  List() = default;
+  List(const List&) = delete;
+  List& operator=(const List&) = delete;
+  bool inBounds(size_t pos) const { return pos >= 1 && pos <= items_.size(); }
+  size_t position(const Value& pos) const;
+
+  std::vector<Value> items_;
+  uint64_t changes_ = 0;
+  uint32_t refs_ = 0;
+};
+
+}  // namespace platform
