@@ -1,0 +1,201 @@
+#include "runtime/memory.h"
+
+#include <array>
+
+#include "platform/error.h"
+#include "platform/frames.h"
+#include "platform/names.h"
+
+namespace runtime {
+
+using platform::Args;
+using platform::Frame;
+
+namespace {
+
+constexpr std::array<const char*, static_cast<size_t>(Pub::kCount)> kNames = {
+    "QX_VISIBLE",  "QX_SERVERS",  "QX_AS",       "QX_FLAG",    "QX_FLAG2",    "QX_FLAG3",  "QX_RESISTANCES",
+    "QX_ATOMS",    "QX_SHELLS",   "QX_SUBSHELLS", "QX_VARS",   "QX_VESSELS",  "QX_VSATOMS", "QX_REACTIONS",
+    "QX_RITEMS",   "QX_CIRCUITS", "QX_BRANCHES", "QX_RES",     "QX_VETOS",    "QX_CHANNELS", "QX_CONNECTIONS",
+    "QX_SYSMEM",   "QX_QXSYS",    "QX_NETS",     "QX_VDFSA",   "QX_AREAS",    "QX_IDLE",   "QX_CLASSES",
+    "QX_OBJECTS",  "QX_SAP",      "QX_ESRES",    "QX_ESGOAL",  "QX_ESSTEP",
+};
+
+constexpr size_t kEventSystems = 23;
+
+// Start values of the system memory, slot by slot.
+enum class Start { Zero, One, EmptyText, EmptyList, False, True };
+constexpr std::array<Start, Sys::kSlots> kSysStart = {
+    Start::Zero,      Start::Zero,      Start::Zero,      Start::EmptyList, Start::Zero,      // 1-5
+    Start::Zero,      Start::EmptyText, Start::One,       Start::EmptyList, Start::Zero,      // 6-10
+    Start::Zero,      Start::Zero,      Start::Zero,      Start::Zero,      Start::Zero,      // 11-15
+    Start::Zero,      Start::Zero,      Start::Zero,      Start::Zero,      Start::Zero,      // 16-20
+    Start::Zero,      Start::Zero,      Start::Zero,      Start::EmptyList, Start::EmptyText, // 21-25
+    Start::EmptyText, Start::EmptyText, Start::One,       Start::EmptyText, Start::False,     // 26-30
+    Start::Zero,      Start::EmptyText, Start::True,      Start::EmptyText, Start::EmptyText, // 31-35
+    Start::EmptyText, Start::EmptyText, Start::EmptyText, Start::Zero,      Start::False,     // 36-40
+    Start::EmptyText, Start::False,     Start::False,     Start::False,     Start::EmptyList, // 41-45
+    Start::Zero,      Start::EmptyList, Start::EmptyList, Start::EmptyList, Start::EmptyList, // 46-50
+    Start::Zero,      Start::Zero,      Start::Zero,      Start::Zero,                        // 51-54
+};
+
+Value startValue(Start s) {
+  switch (s) {
+    case Start::Zero:
+      return 0;
+    case Start::One:
+      return 1;
+    case Start::EmptyText:
+      return "";
+    case Start::EmptyList:
+      return Value::listOf();
+    case Start::False:
+      return false;
+    case Start::True:
+      return true;
+  }
+  return Value();
+}
+
+Value systemMemory() {
+  ListRef m = List::make();
+  for (Start s : kSysStart) m->append(startValue(s));
+  return m;
+}
+
+Value eventSystems() {
+  ListRef l = List::make();
+  for (size_t i = 0; i < kEventSystems; ++i) l->append(Value::listOf());
+  return l;
+}
+
+Value startOf(Pub p) {
+  switch (p) {
+    case Pub::VISIBLE:
+      return false;
+    case Pub::AS:
+    case Pub::FLAG:
+    case Pub::FLAG2:
+    case Pub::FLAG3:
+      return 0;
+    case Pub::SYSMEM:
+      return systemMemory();
+    case Pub::QXSYS:
+      return eventSystems();
+    default:
+      return Value::listOf();
+  }
+}
+
+List& scratchList() {
+  static ListRef l = List::make();
+  l->clear();
+  return *l;
+}
+
+}  // namespace
+
+const char* publicName(Pub p) { return kNames[static_cast<size_t>(p)]; }
+
+Value& pub(Pub p) {
+  static std::array<Value*, kNames.size()> slots{};
+  Value*& slot = slots[static_cast<size_t>(p)];
+  if (!slot) slot = &platform::publicVariable(kNames[static_cast<size_t>(p)]);
+  return *slot;
+}
+
+List& listIn(const Value& v) {
+  if (v.isList()) return *v.list();
+  platform::raiseArgument("table access");
+  return scratchList();
+}
+
+ListRef recordAt(List& t, size_t pos) {
+  const Value& v = t.at(pos);
+  if (v.isList()) return v.list();
+  platform::raiseArgument("record access");
+  return List::make();
+}
+
+Value& sys(size_t slot) { return table(Pub::SYSMEM).at(slot); }
+
+Value& activeIndex() { return pub(Pub::AS); }
+
+ListRef activeServer() {
+  const Value& rec = table(Pub::SERVERS).at(activeIndex());
+  if (rec.isList()) return rec.list();
+  // Out of bounds has been raised already; a default stands in for it.
+  return List::make(Server::THIS_OBJECT, Value());
+}
+
+Value& serverField(size_t field) {
+  static ListRef held;  // keeps the record alive while the caller uses the field
+  held = activeServer();
+  return held->at(field);
+}
+
+Value raiseCounter(size_t field) {
+  Value& counter = serverField(field);
+  counter = counter.number() + 1;
+  return counter;
+}
+
+bool ownedByActive(const List& record, size_t serverField) { return record.at(serverField) == activeIndex(); }
+
+ListRef currentRecord(Pub t, size_t idField, size_t counterField) {
+  Value counter = serverField(counterField);
+  if (counter == Value(0)) return {};
+  List& records = table(t);
+  // The current record is normally the last one declared, so look from the end.
+  for (size_t i = records.size(); i >= 1; --i) {
+    ListRef rec = recordAt(records, i);
+    if (ownedByActive(*rec) && rec->at(idField) == counter) return rec;
+  }
+  return {};
+}
+
+Value QX_ON() {
+  Frame f("QX_ON");
+  for (size_t i = 0; i < kNames.size(); ++i) pub(static_cast<Pub>(i)) = startOf(static_cast<Pub>(i));
+  return Value();
+}
+
+#define QX_COUNTER_GETTER(NAME, FIELD) \
+  Value NAME() {                       \
+    Frame f(#NAME);                    \
+    return serverField(Server::FIELD); \
+  }
+QX_COUNTER_GETTER(QX_AC, ATOMS_NUMBER)
+QX_COUNTER_GETTER(QX_SC, SHELLS_NUMBER)
+QX_COUNTER_GETTER(QX_SSC, SUBSHELLS_NUMBER)
+QX_COUNTER_GETTER(QX_EC, ELECTRONS_NUMBER)
+QX_COUNTER_GETTER(QX_VC, VESSELS_NUMBER)
+QX_COUNTER_GETTER(QX_RC, REACTIONS_NUMBER)
+QX_COUNTER_GETTER(QX_CC, CIRCUITS_NUMBER)
+QX_COUNTER_GETTER(QX_BC, BRANCHES_NUMBER)
+QX_COUNTER_GETTER(QX_RESC, RESISTANCES_NUMBER)
+QX_COUNTER_GETTER(QX_VETOSC, VETOS_NUMBER)
+QX_COUNTER_GETTER(QX_CHC, CHANNELS_NUMBER)
+QX_COUNTER_GETTER(QX_CONC, CONNECTIONS_NUMBER)
+#undef QX_COUNTER_GETTER
+
+void registerMemoryProcedures() {
+  static const platform::ProcedureDef kProcs[] = {
+      {"QX_ON", [](Args) { return QX_ON(); }},
+      {"QX_AC", [](Args) { return QX_AC(); }},
+      {"QX_SC", [](Args) { return QX_SC(); }},
+      {"QX_SSC", [](Args) { return QX_SSC(); }},
+      {"QX_EC", [](Args) { return QX_EC(); }},
+      {"QX_VC", [](Args) { return QX_VC(); }},
+      {"QX_RC", [](Args) { return QX_RC(); }},
+      {"QX_CC", [](Args) { return QX_CC(); }},
+      {"QX_BC", [](Args) { return QX_BC(); }},
+      {"QX_RESC", [](Args) { return QX_RESC(); }},
+      {"QX_VETOSC", [](Args) { return QX_VETOSC(); }},
+      {"QX_CHC", [](Args) { return QX_CHC(); }},
+      {"QX_CONC", [](Args) { return QX_CONC(); }},
+  };
+  platform::registerProcedures(kProcs);
+}
+
+}  // namespace runtime

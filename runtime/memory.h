@@ -1,0 +1,104 @@
+// The runtime's state: its 33 public variables, the system memory and the
+// active server. Every procedure reaches them by name as well; these
+// accessors keep a reference to each variable, since variables never die.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/value.h"
+#include "runtime/records.h"
+
+namespace runtime {
+
+using platform::List;
+using platform::ListRef;
+using platform::Value;
+
+// The public variables, in the order in which QX_ON creates them.
+enum class Pub : size_t {
+  VISIBLE,
+  SERVERS,
+  AS,
+  FLAG,
+  FLAG2,
+  FLAG3,
+  RESISTANCES,
+  ATOMS,
+  SHELLS,
+  SUBSHELLS,
+  VARS,
+  VESSELS,
+  VSATOMS,
+  REACTIONS,
+  RITEMS,
+  CIRCUITS,
+  BRANCHES,
+  RES,
+  VETOS,
+  CHANNELS,
+  CONNECTIONS,
+  SYSMEM,
+  QXSYS,
+  NETS,
+  VDFSA,
+  AREAS,
+  IDLE,
+  CLASSES,
+  OBJECTS,
+  SAP,
+  ESRES,
+  ESGOAL,
+  ESSTEP,
+  kCount,
+};
+
+// The name of a public variable ("QX_SERVERS").
+const char* publicName(Pub p);
+// The variable itself.
+Value& pub(Pub p);
+// The list a variable holds. Before QX_ON has run there is none: that is an
+// argument error, after which an empty scratch list stands in.
+List& listIn(const Value& v);
+inline List& table(Pub p) { return listIn(pub(p)); }
+// The records of a table hold lists; a record that is none raises as above.
+ListRef recordAt(List& t, size_t pos);
+
+// A slot of the system memory QX_SYSMEM.
+Value& sys(size_t slot);
+
+// The active server (QX_AS) and its record. With QX_AS 0 there is no record:
+// reading it is out of bounds and takes the run-time error path.
+Value& activeIndex();
+ListRef activeServer();
+Value& serverField(size_t field);
+// Raises a counter of the active server by one and returns the new id.
+Value raiseCounter(size_t field);
+
+// True when the record belongs to the active server.
+bool ownedByActive(const List& record, size_t serverField = 1);
+
+// The current record of a kind: the active server's record whose id equals
+// the server's counter for that kind. Null while the counter is 0.
+ListRef currentRecord(Pub t, size_t idField, size_t counterField);
+
+// Creates the 33 public variables with their start values; a second call
+// empties every table and resets every switch, mode and slot.
+Value QX_ON();
+
+// The twelve counter getters of the active server.
+Value QX_AC();
+Value QX_SC();
+Value QX_SSC();
+Value QX_EC();
+Value QX_VC();
+Value QX_RC();
+Value QX_CC();
+Value QX_BC();
+Value QX_RESC();
+Value QX_VETOSC();
+Value QX_CHC();
+Value QX_CONC();
+
+void registerMemoryProcedures();
+
+}  // namespace runtime

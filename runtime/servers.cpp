@@ -1,0 +1,169 @@
+#include "runtime/servers.h"
+
+#include <chrono>
+#include <string>
+
+#include "platform/error.h"
+#include "platform/eval.h"
+#include "platform/frames.h"
+#include "platform/text.h"
+#include "runtime/binding_index.h"
+#include "runtime/memory.h"
+#include "runtime/trace.h"
+
+namespace runtime {
+
+using platform::Args;
+using platform::Frame;
+using platform::arg;
+
+namespace {
+
+ListRef newServerRecord(const Value& name, const Value& type, const Value& eigenvalue) {
+  ListRef rec = List::make({name, type, eigenvalue});
+  for (size_t f = Server::ATOMS_NUMBER; f <= Server::CONNECTIONS_NUMBER; ++f) rec->append(0);
+  for (Value v : {Value(false), Value(false), Value(1), Value(0), Value(0), Value(""), Value(false), Value(""),
+                  Value(""), Value(0), Value(""), Value(0), Value(0), Value::listOf(), Value(0), Value(true),
+                  Value(""), Value(0), Value(0), Value(""), Value(0), Value(false), Value("")}) {
+    rec->append(std::move(v));
+  }
+  return rec;
+}
+
+constexpr std::string_view kServerLabels[] = {
+    " SERVER NAME                : ", " SERVER TYPE                : ", " SERVER EIGENVALUE          : ",
+    " ATOMS NUMBER               : ", " SHELLS NUMBER              : ", " SUBSHELLS NUMBER           : ",
+    " ELECTRONS NUMBER           : ", " VESSELS NUMBER             : ", " REACTIONS NUMBER           : ",
+    " CIRCUITS NUMBER            : ", " BRANCHES NUMBER            : ", " RESISTANCES NUMBER         : ",
+    " VETOS NUMBER               : ", " CHANNELS NUMBER            : ", " CONNECTIONS NUMBER         : ",
+};
+
+void traceServer(const List& rec) {
+  if (!traceVisible()) return;
+  std::vector<std::string> lines = {" Creating New Server...", "", ""};
+  for (size_t f = Server::SERVER_NAME; f <= Server::CONNECTIONS_NUMBER; ++f) {
+    lines.push_back(std::string(kServerLabels[f - 1]) + platform::fieldText(rec.at(f)));
+  }
+  showTraceLines(lines);
+}
+
+// The address text with its argument list: everything from the first "(".
+struct SplitAddress {
+  std::string_view address;
+  std::string_view arguments;
+};
+
+SplitAddress split(std::string_view text) {
+  size_t paren = text.find('(');
+  if (paren == std::string_view::npos) return {text, {}};
+  return {text.substr(0, paren), text.substr(paren)};
+}
+
+BindingIndex& bindings() {
+  static BindingIndex index;
+  return index;
+}
+
+// The shutdown flag of the server that is active now. With no active server
+// (QX_AS 0, after an idle entry that was registered before any server) there
+// is no flag to read: no server is taken as not shut down.
+bool activeShutDown() {
+  if (activeIndex() == Value(0)) return false;
+  return serverField(Server::SHUTDOWN).isTrue();
+}
+
+}  // namespace
+
+Value QX_NEWSERVER(const Value& name, const Value& type, const Value& eigenvalue) {
+  Frame f("QX_NEWSERVER");
+  List& servers = table(Pub::SERVERS);
+  ListRef rec = newServerRecord(name, type, eigenvalue);
+  servers.append(rec);
+  activeIndex() = servers.size();
+  traceServer(*rec);
+  return Value();
+}
+
+Value QX_NEWR(const Value& callText, const Value& address) {
+  Frame f("QX_NEWR");
+  table(Pub::RESISTANCES).append(Value::listOf({activeIndex(), callText, address}));
+  showTrace(" Creating New RESISTANCE...",
+            {{" FUNCTION NAME                : ", callText}, {" RESISTANCE ADDRESS           : ", address}});
+  return Value();
+}
+
+Value QX_CALLR(const Value& address) {
+  Frame f("QX_CALLR");
+  SplitAddress parts = split(address.text());
+  static std::string key;  // reused: a call by address makes no allocation of its own
+  addressKey(parts.address, key);
+  BindingIndex::Hit hit = bindings().find(activeIndex(), key);
+  if (!hit.record) return Value();
+  if (parts.arguments.empty()) {
+    if (hit.callText) return platform::evaluate(*hit.callText);
+    return platform::evaluate(hit.record->at(Binding::FUNCTION_NAME).text());
+  }
+  std::string call = hit.record->at(Binding::FUNCTION_NAME).text();
+  call.resize(call.size() >= 2 ? call.size() - 2 : 0);  // its "()"
+  call += platform::trimmed(parts.arguments);
+  return platform::evaluate(call);
+}
+
+Value QX_GRFUNC(const Value& address) {
+  Frame f("QX_GRFUNC");
+  List& t = table(Pub::RESISTANCES);
+  for (size_t i = 1; i <= t.size(); ++i) {
+    ListRef rec = recordAt(t, i);
+    if (ownedByActive(*rec) && platform::matches(rec->at(Binding::RESISTANCE_ADDRESS), address, platform::Upper)) {
+      return rec->at(Binding::FUNCTION_NAME);
+    }
+  }
+  return Value();
+}
+
+Value QX_ADDRES(const Value& address) {
+  Frame f("QX_ADDRES");
+  table(Pub::IDLE).append(Value::listOf({activeIndex(), address}));
+  return Value();
+}
+
+Value QX_DOEVENTS() {
+  Frame f("QX_DOEVENTS");
+  if (table(Pub::IDLE).empty()) return Value();
+  Value saved = activeIndex();
+  // The idle table may grow while its entries run: its length is read again
+  // before each entry, and no reference into it is held across a call.
+  for (size_t i = 1; i <= table(Pub::IDLE).size(); ++i) {
+    ListRef entry = recordAt(table(Pub::IDLE), i);
+    if (activeShutDown()) continue;
+    activeIndex() = entry->at(Idle::SERVER_INDEX);
+    QX_CALLR(entry->at(Idle::RESISTANCE_ADDRESS));
+  }
+  activeIndex() = saved;
+  return Value();
+}
+
+Value QX_SLEEPT(const Value& seconds) {
+  Frame f("QX_SLEEPT");
+  double wait = seconds.isNumber() ? seconds.number() : platform::leadingNumber(seconds.text());
+  // A steady clock: the wait lasts as long across midnight as at any other time.
+  auto start = std::chrono::steady_clock::now();
+  auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  while (elapsed() < wait) QX_DOEVENTS();
+  return Value();
+}
+
+void registerServerProcedures() {
+  static const platform::ProcedureDef kProcs[] = {
+      {"QX_NEWSERVER", [](Args a) { return QX_NEWSERVER(arg(a, 0), arg(a, 1), arg(a, 2)); }},
+      {"QX_NEWR", [](Args a) { return QX_NEWR(arg(a, 0), arg(a, 1)); }},
+      {"QX_CALLR", [](Args a) { return QX_CALLR(arg(a, 0)); }},
+      {"QX_GRFUNC", [](Args a) { return QX_GRFUNC(arg(a, 0)); }},
+      {"QX_ADDRES", [](Args a) { return QX_ADDRES(arg(a, 0)); }},
+      {"QX_DOEVENTS", [](Args) { return QX_DOEVENTS(); }},
+      {"QX_SLEEPT", [](Args a) { return QX_SLEEPT(arg(a, 0)); }},
+  };
+  platform::registerProcedures(kProcs);
+}
+
+}  // namespace runtime
