@@ -389,6 +389,7 @@ Value call(const Node& n) {
   }
   constexpr size_t kInline = 8;
   size_t count = n.kids.size();
+  if (count == 0) return n.proc->fn({});
   if (count <= kInline) {
     Value args[kInline];
     for (size_t i = 0; i < count; ++i) args[i] = evalNode(n.kids[i]);
@@ -440,11 +441,6 @@ Value evalNode(const Node& n) {
   }
   return Value();
 }
-
-struct TextHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-};
 
 struct Cache {
   std::unordered_map<std::string, ExprRef, TextHash, std::equal_to<>> parsed;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -12,18 +13,23 @@ struct FrameInfo {
   int line = 0;           // the line of the statement that started last
 };
 
+namespace detail {
+// Constant-initialised, so frames work before and after main as well.
+inline constinit std::vector<FrameInfo> frames;
+}  // namespace detail
+
 // Pushed on construction, popped on destruction, so that a frame also goes
 // when an exception unwinds through its procedure.
 class Frame {
  public:
-  explicit Frame(std::string_view name);
-  ~Frame();
+  explicit Frame(std::string_view name) : index_(detail::frames.size()) { detail::frames.push_back({name, 0}); }
+  ~Frame() { detail::frames.resize(index_); }
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
 
   // Marks the start of a statement: its line stays current until the next
   // one starts, also while the procedure waits in a call.
-  void line(int n);
+  void line(int n) { detail::frames[index_].line = n; }
 
  private:
   size_t index_;

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace platform {
 
@@ -104,6 +106,28 @@ double leadingNumber(std::string_view s) {
   double n = 0;
   std::from_chars(num.data(), num.data() + num.size(), n);
   return n;
+}
+
+size_t hashText(std::string_view s) {
+  auto mix = [](uint64_t h, uint64_t w) {
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 31);
+  };
+  auto word = [](const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+  const char* p = s.data();
+  size_t n = s.size();
+  if (n >= 8) {
+    for (; n > 8; p += 8, n -= 8) h = mix(h, word(p));
+    return mix(h, word(s.data() + s.size() - 8));  // the last word, overlapping
+  }
+  uint64_t w = 0;
+  for (size_t i = 0; i < n; ++i) w |= uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+  return mix(h, w);
 }
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }

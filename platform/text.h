@@ -44,6 +44,14 @@ std::string fieldText(const Value& v);
 // none.
 double leadingNumber(std::string_view s);
 
+// A fast hash of a text, a word at a time, for the tables that are looked
+// up on every call by address.
+size_t hashText(std::string_view s);
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return hashText(s); }
+};
+
 // Empty or all blanks.
 bool blank(std::string_view s);
 // NIL, an empty text or a text of blanks only.

@@ -87,8 +87,6 @@ char Value::typeLetter() const {
   return kLetters[v_.index()];
 }
 
-bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
-
 ListRef List::make(std::initializer_list<Value> items) {
   ListRef l = make();
   l->items_.assign(items);

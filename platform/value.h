@@ -94,7 +94,10 @@ class Value {
 
   // Equal types compare by value, lists by identity; different types are
   // never equal, and NIL equals only NIL.
-  friend bool operator==(const Value& a, const Value& b);
+  friend bool operator==(const Value& a, const Value& b) {
+    if (a.isNumber() && b.isNumber()) return std::get<double>(a.v_) == std::get<double>(b.v_);
+    return a.v_ == b.v_;
+  }
 
  private:
   std::variant<std::monostate, bool, double, std::string, Date, ListRef> v_;

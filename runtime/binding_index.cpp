@@ -8,69 +8,87 @@ namespace runtime {
 using platform::List;
 using platform::Value;
 
+namespace {
+
+// Beyond this many written forms the memo starts afresh.
+constexpr size_t kWrittenLimit = 4096;
+
+const List* bindingRecord(const List& t, size_t i) {
+  const Value& v = t.at(i);
+  if (!v.isList() || v.list()->size() < Binding::RESISTANCE_ADDRESS) return nullptr;
+  const List* rec = v.list().get();
+  return rec->at(Binding::RESISTANCE_ADDRESS).isText() ? rec : nullptr;
+}
+
+}  // namespace
+
 void addressKey(std::string_view address, std::string& out) {
   std::string_view t = platform::trimmed(address);
   out.assign(t);
   for (char& c : out) c = platform::upper(c);
 }
 
-bool BindingIndex::fresh(const List& t) const { return table_ == &t && changes_ == t.changes(); }
-
 void BindingIndex::rebuild(List& t) {
-  byAddress_.clear();
-  std::string key;
+  byKey_.clear();
+  byWritten_.clear();
   for (size_t i = 1; i <= t.size(); ++i) {
-    const Value& v = t.at(i);
-    if (!v.isList() || v.list()->size() < Binding::RESISTANCE_ADDRESS) continue;
-    const List& rec = *v.list();
-    const Value& address = rec.at(Binding::RESISTANCE_ADDRESS);
-    if (!address.isText()) continue;
-    addressKey(address.text(), key);
-    auto& entries = byAddress_[key];
+    const List* rec = bindingRecord(t, i);
+    if (!rec) continue;
+    const std::string& address = rec->at(Binding::RESISTANCE_ADDRESS).text();
+    addressKey(address, key_);
+    Entries& entries = byKey_[key_];
+    const Value& server = rec->at(Binding::SERVER_INDEX);
     bool seen = false;
-    for (const Entry& e : entries) seen = seen || e.server == rec.at(Binding::SERVER_INDEX);
-    if (!seen) entries.push_back({rec.at(Binding::SERVER_INDEX), i, {}, nullptr});
+    for (const Entry& e : entries) seen = seen || e.server == server;
+    if (!seen) entries.push_back({server, i, t.at(i).list(), address, {}, nullptr});
   }
   table_ = &t;
   changes_ = t.changes();
 }
 
+BindingIndex::Entries* BindingIndex::entriesFor(std::string_view address) {
+  if (auto it = byWritten_.find(address); it != byWritten_.end()) return it->second;
+  addressKey(address, key_);
+  auto it = byKey_.find(key_);
+  Entries* entries = it == byKey_.end() ? nullptr : &it->second;
+  if (byWritten_.size() >= kWrittenLimit) byWritten_.clear();
+  byWritten_.emplace(std::string(address), entries);
+  return entries;
+}
+
 BindingIndex::Entry* BindingIndex::lookup(const Value& server, std::string_view address) {
-  auto it = byAddress_.find(address);
-  if (it == byAddress_.end()) return nullptr;
-  for (Entry& e : it->second) {
+  Entries* entries = entriesFor(address);
+  if (!entries) return nullptr;
+  for (Entry& e : *entries) {
     if (e.server == server) return &e;
   }
   return nullptr;
 }
 
-bool BindingIndex::stillMatches(const List& t, const Entry& e, std::string_view address) const {
+bool BindingIndex::stillMatches(const List& t, const Entry& e) {
   if (e.position > t.size()) return false;
   const Value& v = t.at(e.position);
-  if (!v.isList() || v.list()->size() < Binding::RESISTANCE_ADDRESS) return false;
-  const List& rec = *v.list();
-  const Value& stored = rec.at(Binding::RESISTANCE_ADDRESS);
-  return rec.at(Binding::SERVER_INDEX) == e.server && stored.isText() &&
-         platform::textMatch(stored.text(), address, platform::Trimmed | platform::Upper);
+  if (!v.isList() || v.list() != e.record) return false;
+  const Value& address = e.record->at(Binding::RESISTANCE_ADDRESS);
+  return address.isText() && address.text() == e.address && e.record->at(Binding::SERVER_INDEX) == e.server;
 }
 
 BindingIndex::Hit BindingIndex::find(const Value& server, std::string_view address) {
   List& t = table(Pub::RESISTANCES);
-  if (!fresh(t)) rebuild(t);
+  if (table_ != &t || changes_ != t.changes()) rebuild(t);
   Entry* e = lookup(server, address);
-  if (e && !stillMatches(t, *e, address)) {
+  if (e && !stillMatches(t, *e)) {
     rebuild(t);
     e = lookup(server, address);
   }
   if (!e) return {};
-  ListRef rec = t.at(e->position).list();
-  const Value& callText = rec->at(Binding::FUNCTION_NAME);
-  if (!callText.isText()) return {rec, nullptr};
+  const Value& callText = e->record->at(Binding::FUNCTION_NAME);
+  if (!callText.isText()) return {e->record, nullptr};
   if (!e->parsed || e->callText != callText.text()) {
     e->callText = callText.text();
     e->parsed = platform::parse(e->callText);
   }
-  return {rec, e->parsed};
+  return {e->record, e->parsed};
 }
 
 }  // namespace runtime

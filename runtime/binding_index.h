@@ -4,8 +4,10 @@
 // For each address (trimmed, upper-cased) it keeps the first binding of each
 // server, in table order, as a scan of QX_RESISTANCES would find it. It is
 // rebuilt when the table is replaced or changes (its change counter), and a
-// hit is checked against the record it names, so an index that has gone
-// stale in any other way is rebuilt rather than trusted.
+// hit is checked against the record it names, so an index gone stale in any
+// other way (a record changed in place) is rebuilt rather than trusted.
+// Addresses as callers write them are remembered beside their normalised
+// keys, so a call made again costs one hash lookup.
 #pragma once
 
 #include <string>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/eval.h"
+#include "platform/text.h"
 #include "platform/value.h"
 
 namespace runtime {
@@ -27,30 +30,33 @@ class BindingIndex {
     platform::ExprRef callText;
   };
 
-  // The active server's first binding for an address given trimmed and
-  // upper-cased; an empty record when it has none.
+  // The server's first binding for an address as a caller wrote it (before
+  // any argument list); an empty record when it has none.
   Hit find(const platform::Value& server, std::string_view address);
 
  private:
   struct Entry {
     platform::Value server;
     size_t position;
+    platform::ListRef record;  // what the position held when indexed
+    std::string address;       // its address field then, byte for byte
     std::string callText;
     platform::ExprRef parsed;
   };
-  struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-  };
+  using Entries = std::vector<Entry>;
+  template <class T>
+  using TextMap = std::unordered_map<std::string, T, platform::TextHash, std::equal_to<>>;
 
-  bool fresh(const platform::List& table) const;
   void rebuild(platform::List& table);
+  Entries* entriesFor(std::string_view address);
   Entry* lookup(const platform::Value& server, std::string_view address);
-  bool stillMatches(const platform::List& table, const Entry& e, std::string_view address) const;
+  static bool stillMatches(const platform::List& table, const Entry& e);
 
-  std::unordered_map<std::string, std::vector<Entry>, TextHash, std::equal_to<>> byAddress_;
+  TextMap<Entries> byKey_;
+  TextMap<Entries*> byWritten_;  // addresses as written; null for none bound
   const platform::List* table_ = nullptr;
   uint64_t changes_ = 0;
+  std::string key_;
 };
 
 // The key under which an address is looked up: trimmed and upper-cased.

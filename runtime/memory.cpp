@@ -97,10 +97,9 @@ List& scratchList() {
 
 const char* publicName(Pub p) { return kNames[static_cast<size_t>(p)]; }
 
-Value& pub(Pub p) {
-  static std::array<Value*, kNames.size()> slots{};
+Value& detail::bindPublic(Pub p) {
   Value*& slot = slots[static_cast<size_t>(p)];
-  if (!slot) slot = &platform::publicVariable(kNames[static_cast<size_t>(p)]);
+  slot = &platform::publicVariable(kNames[static_cast<size_t>(p)]);
   return *slot;
 }
 

@@ -54,8 +54,17 @@ enum class Pub : size_t {
 
 // The name of a public variable ("QX_SERVERS").
 const char* publicName(Pub p);
+
+namespace detail {
+Value& bindPublic(Pub p);
+inline constinit Value* slots[static_cast<size_t>(Pub::kCount)] = {};
+}  // namespace detail
+
 // The variable itself.
-Value& pub(Pub p);
+inline Value& pub(Pub p) {
+  Value* slot = detail::slots[static_cast<size_t>(p)];
+  return slot ? *slot : detail::bindPublic(p);
+}
 // The list a variable holds. Before QX_ON has run there is none: that is an
 // argument error, after which an empty scratch list stands in.
 List& listIn(const Value& v);

@@ -95,9 +95,7 @@ Value QX_NEWR(const Value& callText, const Value& address) {
 Value QX_CALLR(const Value& address) {
   Frame f("QX_CALLR");
   SplitAddress parts = split(address.text());
-  static std::string key;  // reused: a call by address makes no allocation of its own
-  addressKey(parts.address, key);
-  BindingIndex::Hit hit = bindings().find(activeIndex(), key);
+  BindingIndex::Hit hit = bindings().find(activeIndex(), parts.address);
   if (!hit.record) return Value();
   if (parts.arguments.empty()) {
     if (hit.callText) return platform::evaluate(*hit.callText);
