@@ -28,7 +28,15 @@ void addressKey(std::string_view address, std::string& out) {
   for (char& c : out) c = platform::upper(c);
 }
 
+void BindingIndex::retire(platform::ExprRef parsed) {
+  if (uses_ > 0 && parsed) retired_.push_back(std::move(parsed));
+}
+
 void BindingIndex::rebuild(List& t) {
+  for (auto& [key, entries] : byKey_) {
+    for (Entry& e : entries) retire(std::move(e.parsed));
+  }
+  last_ = nullptr;
   byKey_.clear();
   byWritten_.clear();
   for (size_t i = 1; i <= t.size(); ++i) {
@@ -57,10 +65,15 @@ BindingIndex::Entries* BindingIndex::entriesFor(std::string_view address) {
 }
 
 BindingIndex::Entry* BindingIndex::lookup(const Value& server, std::string_view address) {
+  if (last_ && address == lastWritten_ && server == lastServer_) return last_;
   Entries* entries = entriesFor(address);
   if (!entries) return nullptr;
   for (Entry& e : *entries) {
-    if (e.server == server) return &e;
+    if (e.server == server) {
+      lastWritten_.assign(address);
+      lastServer_ = server;
+      return last_ = &e;
+    }
   }
   return nullptr;
 }
@@ -85,10 +98,11 @@ BindingIndex::Hit BindingIndex::find(const Value& server, std::string_view addre
   const Value& callText = e->record->at(Binding::FUNCTION_NAME);
   if (!callText.isText()) return {e->record, nullptr};
   if (!e->parsed || e->callText != callText.text()) {
+    retire(std::move(e->parsed));
     e->callText = callText.text();
     e->parsed = platform::parse(e->callText);
   }
-  return {e->record, e->parsed};
+  return {e->record, e->parsed.get()};
 }
 
 }  // namespace runtime

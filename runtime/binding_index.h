@@ -25,9 +25,24 @@ class BindingIndex {
  public:
   struct Hit {
     platform::ListRef record;
-    // The parsed call text, held so that code it runs may rebuild the index;
-    // null when the call text is no text or does not parse.
-    platform::ExprRef callText;
+    // The parsed call text; null when the call text is no text or does not
+    // parse. It stays valid while a Use of the index lasts.
+    const platform::Expr* callText = nullptr;
+  };
+
+  // Held while a hit's call text runs: code it runs may rebuild the index,
+  // and the parsed texts it drops are kept until the last Use ends.
+  class Use {
+   public:
+    explicit Use(BindingIndex& index) : index_(index) { ++index_.uses_; }
+    ~Use() {
+      if (--index_.uses_ == 0) index_.retired_.clear();
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+   private:
+    BindingIndex& index_;
   };
 
   // The server's first binding for an address as a caller wrote it (before
@@ -48,6 +63,7 @@ class BindingIndex {
   using TextMap = std::unordered_map<std::string, T, platform::TextHash, std::equal_to<>>;
 
   void rebuild(platform::List& table);
+  void retire(platform::ExprRef parsed);
   Entries* entriesFor(std::string_view address);
   Entry* lookup(const platform::Value& server, std::string_view address);
   static bool stillMatches(const platform::List& table, const Entry& e);
@@ -57,6 +73,12 @@ class BindingIndex {
   const platform::List* table_ = nullptr;
   uint64_t changes_ = 0;
   std::string key_;
+  // The last address found, which idle loops call again and again.
+  std::string lastWritten_;
+  platform::Value lastServer_;
+  Entry* last_ = nullptr;
+  int uses_ = 0;
+  std::vector<platform::ExprRef> retired_;
 };
 
 // The key under which an address is looked up: trimmed and upper-cased.

@@ -95,6 +95,7 @@ Value QX_NEWR(const Value& callText, const Value& address) {
 Value QX_CALLR(const Value& address) {
   Frame f("QX_CALLR");
   SplitAddress parts = split(address.text());
+  BindingIndex::Use use(bindings());
   BindingIndex::Hit hit = bindings().find(activeIndex(), parts.address);
   if (!hit.record) return Value();
   if (parts.arguments.empty()) {

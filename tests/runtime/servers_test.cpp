@@ -204,3 +204,20 @@ TEST_F(Servers, SleepRunsIdleResistancesForTheTime) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
   EXPECT_FALSE(callLog().empty());
 }
+
+namespace {
+// Binds a new address while its own call text is still being evaluated.
+Value bindMore(platform::Args) {
+  QX_NEWR("LOG('new')", "NEW");
+  return 1;
+}
+}  // namespace
+
+TEST_F(Servers, CodeMayBindWhileItsCallTextRuns) {
+  platform::registerProcedure("BINDMORE", bindMore);
+  QX_NEWSERVER("S", "Slave", "0");
+  QX_NEWR("BINDMORE() + LOG(2)", "GROW");
+  EXPECT_EQ(QX_CALLR("GROW"), Value(3));
+  QX_CALLR("NEW");
+  EXPECT_EQ(callLog(), (std::vector<std::string>{"2", "new"}));
+}
