@@ -92,9 +92,11 @@ Value QX_NEWR(const Value& callText, const Value& address) {
   return Value();
 }
 
-Value QX_CALLR(const Value& address) {
+Value QX_CALLR(const Value& address) { return callAddress(address.text()); }
+
+Value callAddress(std::string_view address) {
   Frame f("QX_CALLR");
-  SplitAddress parts = split(address.text());
+  SplitAddress parts = split(address);
   BindingIndex::Use use(bindings());
   BindingIndex::Hit hit = bindings().find(activeIndex(), parts.address);
   if (!hit.record) return Value();

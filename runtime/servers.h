@@ -1,6 +1,8 @@
 // Servers, resistance bindings and calls by address.
 #pragma once
 
+#include <string_view>
+
 #include "platform/names.h"
 #include "platform/value.h"
 
@@ -16,6 +18,9 @@ Value QX_NEWR(const Value& callText, const Value& address);
 // when the server has no binding for it. "X(7, 8)" with X bound to "P()"
 // evaluates "P(7, 8)".
 Value QX_CALLR(const Value& address);
+// The same for an address held in a text, so that callers that build
+// addresses (the firing loop) need not make a Value of each.
+Value callAddress(std::string_view address);
 // The call text bound to the address (exact but for letter case), or NIL.
 Value QX_GRFUNC(const Value& address);
 // Registers an idle resistance of the active server.
