@@ -3,6 +3,7 @@
 #include "runtime/circuits.h"
 #include "runtime/memory.h"
 #include "runtime/servers.h"
+#include "runtime/transport.h"
 
 namespace runtime {
 
@@ -10,6 +11,7 @@ void registerRuntimeProcedures() {
   registerMemoryProcedures();
   registerServerProcedures();
   registerCircuitProcedures();
+  registerTransportProcedures();
 }
 
 }  // namespace runtime
