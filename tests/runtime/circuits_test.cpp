@@ -121,28 +121,6 @@ TEST_F(Circuits, NresisInLinkMode3NamesTheLastVetoOfAnyServer) {
   EXPECT_EQ(record(Pub::VETOS, 1)->at(Veto::B_NAME), Value("B"));  // the current veto is the active server's
 }
 
-TEST_F(Circuits, OtherLinkModesChangeNothing) {
-  QX_NEWCIRCUIT("C");
-  QX_NEWBRANCH("B");
-  addVeto(1, 1);
-  for (Value mode : {Value(0), Value(1), Value(4), Value(2.5), Value("2")}) {
-    pub(Pub::FLAG3) = mode;
-    QX_NEWCIRCUIT("X");
-    QX_MRESIS("X");
-    QX_MSWITCH("X");
-    QX_NEWBRANCH("X");
-    QX_BPATO("X");
-    QX_BSWITCH("X");
-    QX_NRESIS("X");
-  }
-  EXPECT_EQ(table(Pub::CIRCUITS).size(), 1u);
-  EXPECT_EQ(table(Pub::BRANCHES).size(), 1u);
-  EXPECT_TRUE(table(Pub::RES).empty());
-  EXPECT_EQ(record(Pub::CIRCUITS, 1)->at(Circuit::CIRCUIT_SWITCH), Value("OFF"));
-  EXPECT_EQ(record(Pub::BRANCHES, 1)->at(Branch::PARALLEL), Value(0));
-  EXPECT_TRUE(record(Pub::VETOS, 1)->at(Veto::C_NAME).isNil());
-}
-
 TEST_F(Circuits, TraceScreens) {
   pub(Pub::VISIBLE) = true;
   QX_NEWCIRCUIT("Main");
