@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "runtime/declarations.h"
+#include "runtime/links.h"
 #include "runtime/memory.h"
+#include "runtime/vessels.h"
 
 namespace runtime {
 
@@ -31,9 +33,32 @@ template <size_t kField>
 constexpr auto branchField = setCurrent<Pub::BRANCHES, Branch::BRANCH_ID, Server::BRANCHES_NUMBER, kField>;
 template <size_t kField>
 constexpr auto vetoField = setCurrent<Pub::VETOS, Veto::VETO_ID, Server::VETOS_NUMBER, kField>;
+template <size_t kField>
+constexpr auto channelField = setCurrent<Pub::CHANNELS, Channel::CHANNEL_ID, Server::CHANNELS_NUMBER, kField>;
+template <size_t kField>
+constexpr auto connectionField =
+    setCurrent<Pub::CONNECTIONS, Connection::CONNECTION_ID, Server::CONNECTIONS_NUMBER, kField>;
 
+// A reaction item of a type, named by the first argument.
+template <int kType>
+void reactionItem(Args a) {
+  QX_NEWRITEM(platform::arg(a, 0), kType);
+}
+
+// Setting k of the current connection, named by the first argument.
+template <int kSetting>
+void keySetting(Args a) {
+  QX_CONSET(platform::arg(a, 0), kSetting);
+}
+
+bool data1(const Modes& m) { return m.data == 1; }
+bool atoms(const Modes& m) { return m.data == 1 && m.vessel == 1; }
+bool vesselAtoms(const Modes& m) { return m.data == 2 && m.vessel == 1; }
+bool vessels(const Modes& m) { return m.data < 4 && m.vessel == 1; }
+bool reactionItems(const Modes& m) { return m.data < 4 && m.vessel == 2; }
 bool link2(const Modes& m) { return m.link == 2; }
 bool link3(const Modes& m) { return m.link == 3; }
+bool link4(const Modes& m) { return m.link == 4; }
 
 struct Rule {
   Decl decl;
@@ -43,6 +68,21 @@ struct Rule {
 
 // What each declaring procedure does under each mode, in the order of its tests.
 constexpr Rule kRules[] = {
+    {Decl::NEWATOM, atoms, effects::newAtom},
+    {Decl::NEWATOM, vesselAtoms, effects::vesselAtom},
+    {Decl::NEWATOM, reactionItems, reactionItem<2>},
+    {Decl::NEWATOM, link3, channelField<Channel::A_NAME>},
+    {Decl::NEWATOM, link4, keySetting<5>},
+    {Decl::NEWSHELL, data1, effects::newShell},
+    {Decl::NEWSHELL, reactionItems, reactionItem<3>},
+    {Decl::NEWSHELL, link3, channelField<Channel::SH_NAME>},
+    {Decl::NEWSHELL, link4, keySetting<6>},
+    {Decl::NEWSUBSHELL, data1, effects::newSubshell},
+    {Decl::NEWSUBSHELL, link3, channelField<Channel::SUB_NAME>},
+    {Decl::NEWSUBSHELL, link4, keySetting<7>},
+    {Decl::NEWVAR, data1, effects::newElectron},
+    {Decl::NEWVESSEL, vessels, effects::newVessel},
+    {Decl::NEWVESSEL, reactionItems, reactionItem<1>},
     {Decl::NEWCIRCUIT, link2, effects::newCircuit},
     {Decl::NEWCIRCUIT, link3, vetoField<Veto::C_NAME>},
     {Decl::MRESIS, link2, circuitField<Circuit::MAIN_RESISTANCE>},
@@ -54,6 +94,14 @@ constexpr Rule kRules[] = {
     {Decl::BSWITCH, link2, branchField<Branch::BRANCH_SWITCH>},
     {Decl::NRESIS, link2, effects::newResistance},
     {Decl::NRESIS, link3, effects::lastVetoResistance},
+    {Decl::NEWVETO, link3, effects::newVeto},
+    {Decl::VTYPE, link3, vetoField<Veto::VETO_TYPE>},
+    {Decl::NEWCHANNEL, link3, effects::newChannel},
+    {Decl::CHTYPE, link3, channelField<Channel::CHANNEL_TYPE>},
+    {Decl::NEWCONNECTION, link4, effects::newConnection},
+    {Decl::CONTYPE, link4, connectionField<Connection::CONNECTION_TYPE>},
+    {Decl::CONSET, link4, effects::connectionSetting},
+    {Decl::CONSERVER, link4, effects::connectionServer},
 };
 
 }  // namespace

@@ -21,6 +21,11 @@ struct Modes {
 Modes currentModes();
 
 enum class Decl : uint8_t {
+  NEWATOM,
+  NEWSHELL,
+  NEWSUBSHELL,
+  NEWVAR,
+  NEWVESSEL,
   NEWCIRCUIT,
   MRESIS,
   MSWITCH,
@@ -28,6 +33,14 @@ enum class Decl : uint8_t {
   BPATO,
   BSWITCH,
   NRESIS,
+  NEWVETO,
+  VTYPE,
+  NEWCHANNEL,
+  CHTYPE,
+  NEWCONNECTION,
+  CONTYPE,
+  CONSET,
+  CONSERVER,
 };
 
 // Runs, in table order, every effect of the procedure whose test holds; a

@@ -9,7 +9,9 @@
 #include "platform/text.h"
 #include "runtime/binding_index.h"
 #include "runtime/memory.h"
+#include "runtime/tables/workareas.h"
 #include "runtime/trace.h"
+#include "runtime/transport.h"
 
 namespace runtime {
 
@@ -59,6 +61,24 @@ SplitAddress split(std::string_view text) {
   return {text.substr(0, paren), text.substr(paren)};
 }
 
+// A row in the shared server registry, for the servers of other processes.
+void registerShared(const Value& name, const Value& type, const Value& eigenvalue) {
+  QX_OVFILE("QX1.DBF");
+  appendLocked({{"QX_F1", name}, {"QX_F2", type}, {"QX_F3", eigenvalue}});
+  QX_CVFILE();
+}
+
+// While the firing loop polls the message table, the work area and record
+// that were current when the poll began are the host's: bound code runs with
+// them selected again.
+void reselectHostArea() {
+  if (!sys(Sys::POLLING).isTrue()) return;
+  const Value& alias = sys(Sys::HOST_ALIAS);
+  if (!alias.isText() || alias.text().empty()) return;
+  tables::selectAlias(alias.text());
+  tables::go(sys(Sys::HOST_RECNO).number());
+}
+
 BindingIndex& bindings() {
   static BindingIndex index;
   return index;
@@ -80,6 +100,7 @@ Value QX_NEWSERVER(const Value& name, const Value& type, const Value& eigenvalue
   ListRef rec = newServerRecord(name, type, eigenvalue);
   servers.append(rec);
   activeIndex() = servers.size();
+  if (atLevel2()) registerShared(name, type, eigenvalue);
   traceServer(*rec);
   return Value();
 }
@@ -96,6 +117,7 @@ Value QX_CALLR(const Value& address) { return callAddress(address.text()); }
 
 Value callAddress(std::string_view address) {
   Frame f("QX_CALLR");
+  reselectHostArea();
   SplitAddress parts = split(address);
   BindingIndex::Use use(bindings());
   BindingIndex::Hit hit = bindings().find(activeIndex(), parts.address);
@@ -112,6 +134,7 @@ Value callAddress(std::string_view address) {
 
 Value QX_GRFUNC(const Value& address) {
   Frame f("QX_GRFUNC");
+  reselectHostArea();
   List& t = table(Pub::RESISTANCES);
   for (size_t i = 1; i <= t.size(); ++i) {
     ListRef rec = recordAt(t, i);

@@ -1,5 +1,5 @@
-// Transport settings, the shared message table and the server side of
-// connections between processes.
+// Transport settings, the shared tables opened through them, and the server
+// side of connections between processes.
 #pragma once
 
 #include "platform/value.h"
@@ -8,9 +8,38 @@ namespace runtime {
 
 using platform::Value;
 
+// The transport level: the number at the start of the text. "3" stores
+// level 2, sets the level-3 flag and starts the level-3 client.
+Value QX_SVSL(const Value& levelText);
+Value QX_GVSL();
+// The folder of the shared tables, stored unchanged and unchecked.
+Value QX_SVSP(const Value& path);
+Value QX_GVSP(const Value& ignored);
+
+// Opens a shared table of the shared folder in the lowest free work area,
+// or, while one is open through this operation, selects that one whatever
+// the name: at most one table is open this way.
+Value QX_OVFILE(const Value& fileName);
+// Closes the table opened through QX_OVFILE, if any.
+Value QX_CVFILE();
+
+// True at transport level 2.
+bool atLevel2();
+// Writes one record under the file lock of the table open through
+// QX_OVFILE: append, the fields, commit, unlock. When the lock fails it
+// prints "Lock Process Failed" and writes nothing. True when written.
+struct FieldValue {
+  const char* field;
+  Value value;
+};
+bool appendLocked(std::initializer_list<FieldValue> fields);
+
 // The firing loop's message poll: serves at most one new record of the
 // message table per call; at any transport level but 2 it does nothing.
 Value QX_CVSER();
+
+// The level-3 start-up that QX_SVSL("3") runs.
+Value QX_L3STARTUP();
 
 void registerTransportProcedures();
 

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -21,6 +23,11 @@
 #include "runtime/tables/workareas.h"
 
 namespace tables_test {
+
+// A small table the tests break and read byte by byte.
+inline constexpr tables::FieldSpec kNotes[] = {{"NAME", 5}, {"NOTE", 8}};
+inline constexpr size_t kNotesHeader = 32 + 2 * 32 + 1;
+inline constexpr size_t kNotesRecord = 1 + 5 + 8;
 
 // One-byte messages between processes. A wait gives up after a few seconds,
 // so a child that died cannot hang the test.
@@ -51,9 +58,9 @@ class Pipe {
   int fd_[2];
 };
 
-// Runs body in a child that ends with _exit(its result); an exception ends
-// it with 99. Fork only while this process has no table open: the child
-// would share the open, and its locks, with the parent.
+// Runs body in a child that ends with _exit(its result); a run-time error
+// is printed and ends it with 99. Fork only while this process has no table
+// open: the child would share the open, and its locks, with the parent.
 template <class Body>
 pid_t spawn(Body body) {
   pid_t pid = fork();
@@ -61,6 +68,8 @@ pid_t spawn(Body body) {
     int code = 99;
     try {
       code = body();
+    } catch (const platform::RuntimeError& e) {
+      fprintf(stderr, "child %d: %s\n", getpid(), e.what());
     } catch (...) {
     }
     _exit(code);
@@ -128,6 +137,18 @@ class TablesTest : public ::testing::Test {
   std::string makeTable(const std::string& name, tables::Structure structure) const {
     tables::createTable(path(name), structure);
     return path(name);
+  }
+  // The same, with one record for each text in the first field, closed again.
+  std::string makeTable(const std::string& name, tables::Structure structure,
+                        std::initializer_list<const char*> texts) const {
+    std::string table = makeTable(name, structure);
+    EXPECT_TRUE(tables::useShared(table) && tables::fileLock());
+    for (const char* text : texts) {
+      EXPECT_TRUE(tables::append());
+      tables::assign(structure[0].name, text);
+    }
+    tables::closeArea();
+    return table;
   }
   // Opens the table in the lowest free area.
   static void openFree(const std::string& table) {

@@ -10,10 +10,6 @@ namespace {
 
 using platform::Value;
 
-constexpr tables::FieldSpec kNotes[] = {{"NAME", 5}, {"NOTE", 8}};
-constexpr size_t kNotesHeader = 32 + 2 * 32 + 1;
-constexpr size_t kNotesRecord = 1 + 5 + 8;
-
 uint32_t le(const std::string& b, size_t at, size_t size) {
   uint32_t v = 0;
   for (size_t i = size; i-- > 0;) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
@@ -119,6 +115,7 @@ TEST_F(FormatTest, SharedTablesHoldWhatTheirWritersPutThere) {
   tables::assign("QX_R5", "FALSE");
   tables::assign("OP_CODE", "1");
   tables::unlock();
+  tables::go(2);
   EXPECT_EQ(platform::leadingNumber(tables::read("QX_R4").text()), 1234567890);
   EXPECT_EQ(tables::read("QX_R5"), Value("FALSE"));
   EXPECT_EQ(tables::read("OP_CODE"), Value("1"));

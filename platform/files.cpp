@@ -1,0 +1,25 @@
+#include "platform/files.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace platform {
+
+std::string hostPath(std::string_view systemPath) {
+  std::string p(systemPath);
+  std::replace(p.begin(), p.end(), '\\', '/');
+  return p;
+}
+
+std::string exeFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
+  if (n <= 0) return ".";
+  std::string path(buf, static_cast<size_t>(n));
+  size_t slash = path.rfind('/');
+  return slash == 0 ? "" : path.substr(0, slash);
+}
+
+}  // namespace platform

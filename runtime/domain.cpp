@@ -1,0 +1,228 @@
+#include "runtime/domain.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/eval.h"
+#include "platform/frames.h"
+#include "platform/names.h"
+#include "runtime/cursor.h"
+#include "runtime/datatree.h"
+#include "runtime/memory.h"
+
+namespace runtime {
+
+using platform::Args;
+using platform::Frame;
+using platform::arg;
+
+namespace {
+
+List& domain() { return listIn(sys(Sys::DOMAIN_LIST)); }
+double cursor() { return sys(Sys::DOMAIN_POS).number(); }
+
+// The current entry: a store position, or 0 when there is none.
+double currentEntry() {
+  double pos = cursor();
+  if (pos == 0) return 0;
+  const Value& entry = domain().at(static_cast<size_t>(pos));
+  return entry.isNumber() ? entry.number() : 0;
+}
+
+// The electron an entry names; null for 0 or a position beyond the store.
+ListRef electronAt(double entry) {
+  List& store = table(Pub::VARS);
+  if (entry < 1 || entry > static_cast<double>(store.size()) || entry != static_cast<size_t>(entry)) return {};
+  return recordAt(store, static_cast<size_t>(entry));
+}
+
+Value move(const char* name, Move m) {
+  Frame f(name);
+  sys(Sys::DOMAIN_POS) = moved(cursor(), static_cast<double>(domain().size()), m);
+  return Value();
+}
+
+// The list of the open electron list: LIST_NAME, a text that reaches it when
+// evaluated (normally a variable name). Null while no list is open.
+ListRef openElectronList() {
+  const Value& name = sys(Sys::LIST_NAME);
+  if (!name.isText()) return {};
+  Value list = platform::evaluate(name.text());
+  if (list.isList()) return list.list();
+  platform::raiseArgument("electron list");
+  return {};
+}
+
+}  // namespace
+
+Value QX_EID() {
+  Frame f("QX_EID");
+  return currentEntry();
+}
+
+Value QX_ENUM() {
+  Frame f("QX_ENUM");
+  return sys(Sys::DOMAIN_POS);
+}
+
+Value QX_AEC() {
+  Frame f("QX_AEC");
+  return domain().size();
+}
+
+Value QX_ENAME() {
+  Frame f("QX_ENAME");
+  ListRef e = electronAt(currentEntry());
+  return e ? e->at(Electron::ELECTRON_NAME) : Value("");
+}
+
+Value QX_EVALUE() {
+  Frame f("QX_EVALUE");
+  ListRef e = electronAt(currentEntry());
+  return e ? e->at(Electron::ELECTRON_VALUE) : Value("");
+}
+
+Value QX_SEVALUE(const Value& value) {
+  Frame f("QX_SEVALUE");
+  if (ListRef e = electronAt(currentEntry())) e->at(Electron::ELECTRON_VALUE) = value;
+  return Value();
+}
+
+Value QX_GTFE() { return move("QX_GTFE", Move::First); }
+Value QX_GTLE() { return move("QX_GTLE", Move::Last); }
+Value QX_GTNE() { return move("QX_GTNE", Move::Next); }
+Value QX_GTPE() { return move("QX_GTPE", Move::Previous); }
+
+Value QX_DAE() {
+  Frame f("QX_DAE");
+  double pos = cursor();
+  if (pos == 0) return Value();
+  List& d = domain();
+  double e = currentEntry();
+  d.remove(static_cast<size_t>(pos));
+  sys(Sys::DOMAIN_POS) = pos - 1;
+  // An entry that names no electron leaves the domain, and nothing else goes.
+  if (!electronAt(e)) return Value();
+  table(Pub::VARS).remove(static_cast<size_t>(e));
+  for (size_t i = 1; i <= d.size(); ++i) {
+    Value& entry = d.at(i);
+    if (entry.isNumber() && entry.number() > e) entry = entry.number() - 1;
+  }
+  return Value();
+}
+
+Value QX_DAAE() {
+  Frame f("QX_DAAE");
+  List& d = domain();
+  if (d.empty()) return Value();
+  // Each named electron once, from the highest position down, so that the
+  // positions still to remove keep naming what they named.
+  std::vector<size_t> positions;
+  for (size_t i = 1; i <= d.size(); ++i) {
+    const Value& entry = d.at(i);
+    if (entry.isNumber() && electronAt(entry.number())) positions.push_back(static_cast<size_t>(entry.number()));
+  }
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  List& store = table(Pub::VARS);
+  for (auto it = positions.rbegin(); it != positions.rend(); ++it) store.remove(*it);
+  sys(Sys::DOMAIN_LIST) = Value::listOf();
+  sys(Sys::DOMAIN_POS) = 0;
+  return Value();
+}
+
+Value QX_OEL(const Value& name) {
+  Frame f("QX_OEL");
+  sys(Sys::LIST_NAME) = name;
+  return Value();
+}
+
+Value QX_CEL(const Value&) {
+  Frame f("QX_CEL");
+  sys(Sys::LIST_NAME) = 0;
+  return Value();
+}
+
+Value QX_AETL() {
+  Frame f("QX_AETL");
+  double e = currentEntry();
+  if (ListRef list = openElectronList()) list->append(e);
+  return Value();
+}
+
+Value QX_DEFL() {
+  Frame f("QX_DEFL");
+  Value e = currentEntry();
+  ListRef list = openElectronList();
+  if (!list) return Value();
+  for (size_t i = list->size(); i >= 1; --i) {
+    if (list->at(i) == e) list->remove(i);
+  }
+  return Value();
+}
+
+Value QX_SETDOMAIN(const Value& list) {
+  Frame f("QX_SETDOMAIN");
+  sys(Sys::DOMAIN_LIST) = list;
+  sys(Sys::DOMAIN_POS) = 0;
+  return Value();
+}
+
+Value QX_CLOSEDOMAIN(const Value&) {
+  Frame f("QX_CLOSEDOMAIN");
+  sys(Sys::DOMAIN_LIST) = Value::listOf();
+  sys(Sys::DOMAIN_POS) = 0;
+  return Value();
+}
+
+Value QX_PUSH(const Value& value) {
+  Frame f("QX_PUSH");
+  QX_CNELE("ANY_NAME", 2);
+  return QX_SEVALUE(value);
+}
+
+Value QX_POP() {
+  Frame f("QX_POP");
+  QX_GTLE();
+  Value v = QX_EVALUE();
+  QX_DAE();
+  return v;
+}
+
+Value QX_FRONT() {
+  Frame f("QX_FRONT");
+  QX_GTFE();
+  Value v = QX_EVALUE();
+  QX_DAE();
+  return v;
+}
+
+void registerDomainProcedures() {
+  static const platform::ProcedureDef kProcs[] = {
+      {"QX_EID", [](Args) { return QX_EID(); }},
+      {"QX_ENUM", [](Args) { return QX_ENUM(); }},
+      {"QX_AEC", [](Args) { return QX_AEC(); }},
+      {"QX_ENAME", [](Args) { return QX_ENAME(); }},
+      {"QX_EVALUE", [](Args) { return QX_EVALUE(); }},
+      {"QX_SEVALUE", [](Args a) { return QX_SEVALUE(arg(a, 0)); }},
+      {"QX_GTFE", [](Args) { return QX_GTFE(); }},
+      {"QX_GTLE", [](Args) { return QX_GTLE(); }},
+      {"QX_GTNE", [](Args) { return QX_GTNE(); }},
+      {"QX_GTPE", [](Args) { return QX_GTPE(); }},
+      {"QX_DAE", [](Args) { return QX_DAE(); }},
+      {"QX_DAAE", [](Args) { return QX_DAAE(); }},
+      {"QX_OEL", [](Args a) { return QX_OEL(arg(a, 0)); }},
+      {"QX_CEL", [](Args a) { return QX_CEL(arg(a, 0)); }},
+      {"QX_AETL", [](Args) { return QX_AETL(); }},
+      {"QX_DEFL", [](Args) { return QX_DEFL(); }},
+      {"QX_SETDOMAIN", [](Args a) { return QX_SETDOMAIN(arg(a, 0)); }},
+      {"QX_CLOSEDOMAIN", [](Args a) { return QX_CLOSEDOMAIN(arg(a, 0)); }},
+      {"QX_PUSH", [](Args a) { return QX_PUSH(arg(a, 0)); }},
+      {"QX_POP", [](Args) { return QX_POP(); }},
+      {"QX_FRONT", [](Args) { return QX_FRONT(); }},
+  };
+  platform::registerProcedures(kProcs);
+}
+
+}  // namespace runtime

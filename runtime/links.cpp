@@ -1,0 +1,150 @@
+#include "runtime/links.h"
+
+#include "platform/frames.h"
+#include "platform/names.h"
+#include "runtime/datatree.h"
+#include "runtime/declarations.h"
+#include "runtime/domain.h"
+#include "runtime/memory.h"
+#include "runtime/modes.h"
+#include "runtime/trace.h"
+
+namespace runtime {
+
+using platform::Args;
+using platform::Frame;
+using platform::arg;
+
+namespace {
+
+// Appends a record of a kind, raising its counter for the id, and shows it:
+// a name line and an id line under the header.
+void declareLinked(Pub t, size_t counter, ListRef rest, const Value& name, const char* header, const char* nameLabel,
+                   const char* idLabel) {
+  Value id = raiseCounter(counter);
+  ListRef rec = List::make({activeIndex(), id, name});
+  for (size_t i = 1; i <= rest->size(); ++i) rec->append(rest->at(i));
+  table(t).append(rec);
+  showTrace(header, {{nameLabel, rec->at(3)}, {idLabel, rec->at(2)}});
+}
+
+constexpr size_t kSettings = 8;
+
+}  // namespace
+
+namespace effects {
+
+void newVeto(Args a) {
+  declareLinked(Pub::VETOS, Server::VETOS_NUMBER, List::make(4, Value()), arg(a, 0), " Creating New VETO...",
+                " VETO NAME       : ", " VETO ID         : ");
+}
+
+void newChannel(Args a) {
+  declareLinked(Pub::CHANNELS, Server::CHANNELS_NUMBER, List::make(4, Value()), arg(a, 0),
+                " Creating New CHANNEL...", " CHANNEL NAME       : ", " CHANNEL ID         : ");
+}
+
+void newConnection(Args a) {
+  ListRef rest = List::make(1 + kSettings, 0);  // the type and the eight settings
+  rest->append(Value::listOf());                // the target servers
+  declareLinked(Pub::CONNECTIONS, Server::CONNECTIONS_NUMBER, rest, arg(a, 0), " Creating New CONNECTION...",
+                " CONNECTION NAME       : ", " CONNECTION ID         : ");
+}
+
+void connectionSetting(Args a) {
+  const Value& k = arg(a, 1);
+  if (!k.isNumber() || k.number() < 1 || k.number() > kSettings || k.number() != static_cast<int>(k.number())) return;
+  if (ListRef con = currentRecord(Pub::CONNECTIONS, Connection::CONNECTION_ID, Server::CONNECTIONS_NUMBER)) {
+    con->at(Connection::CONNECTION_TYPE + static_cast<size_t>(k.number())) = arg(a, 0);
+  }
+}
+
+void connectionServer(Args a) {
+  if (ListRef con = currentRecord(Pub::CONNECTIONS, Connection::CONNECTION_ID, Server::CONNECTIONS_NUMBER)) {
+    listIn(con->at(Connection::CON_SERVERS)).append(arg(a, 0));
+  }
+}
+
+}  // namespace effects
+
+namespace {
+
+Value declareWith(const char* name, Decl d, std::initializer_list<Value> args) {
+  Frame f(name);
+  declare(d, Args(args.begin(), args.size()));
+  return Value();
+}
+
+}  // namespace
+
+Value QX_NEWVETO(const Value& name) { return declareWith("QX_NEWVETO", Decl::NEWVETO, {name}); }
+Value QX_VTYPE(const Value& type) { return declareWith("QX_VTYPE", Decl::VTYPE, {type}); }
+Value QX_NEWCHANNEL(const Value& name) { return declareWith("QX_NEWCHANNEL", Decl::NEWCHANNEL, {name}); }
+Value QX_CHTYPE(const Value& type) { return declareWith("QX_CHTYPE", Decl::CHTYPE, {type}); }
+Value QX_NEWCONNECTION(const Value& name) { return declareWith("QX_NEWCONNECTION", Decl::NEWCONNECTION, {name}); }
+Value QX_CONTYPE(const Value& type) { return declareWith("QX_CONTYPE", Decl::CONTYPE, {type}); }
+Value QX_CONSET(const Value& value, const Value& k) { return declareWith("QX_CONSET", Decl::CONSET, {value, k}); }
+Value QX_CONSERVER(const Value& name) { return declareWith("QX_CONSERVER", Decl::CONSERVER, {name}); }
+
+Value QX_SICH(const Value& name) {
+  Frame f("QX_SICH");
+  serverField(Server::ICH_NAME) = name;
+  return Value();
+}
+
+Value QX_OPCH(const Value& name) {
+  Frame f("QX_OPCH");
+  List& channels = table(Pub::CHANNELS);
+  for (size_t i = 1; i <= channels.size(); ++i) {
+    ListRef ch = recordAt(channels, i);
+    if (!ownedByActive(*ch) || !platform::matches(ch->at(Channel::CHANNEL_NAME), name, platform::Prefix | platform::Upper)) {
+      continue;
+    }
+    QX_SELECT(1, ch->at(Channel::A_NAME));
+    QX_SELECT(2, ch->at(Channel::SH_NAME));
+    QX_SELECT(3, ch->at(Channel::SUB_NAME));
+    QX_LOADSUBSHELL();
+    return true;
+  }
+  return false;
+}
+
+Value QX_CLOSECH() {
+  Frame f("QX_CLOSECH");
+  return QX_UPLOADSUBSHELL();
+}
+
+Value QX_CLEARCH() {
+  Frame f("QX_CLEARCH");
+  return QX_DAAE();
+}
+
+std::string vetoHandler(const List& veto) {
+  std::string address = "Circuits";
+  for (size_t field : {Veto::C_NAME, Veto::B_NAME, Veto::R_NAME}) {
+    const Value& part = veto.at(field);
+    address += "\\";
+    if (part.isText()) address += part.text();
+  }
+  return address;
+}
+
+void registerLinkProcedures() {
+  static const platform::ProcedureDef kProcs[] = {
+      {"QX_NEWVETO", [](Args a) { return QX_NEWVETO(arg(a, 0)); }},
+      {"QX_VTYPE", [](Args a) { return QX_VTYPE(arg(a, 0)); }},
+      {"QX_NEWCHANNEL", [](Args a) { return QX_NEWCHANNEL(arg(a, 0)); }},
+      {"QX_CHTYPE", [](Args a) { return QX_CHTYPE(arg(a, 0)); }},
+      {"QX_NEWCONNECTION", [](Args a) { return QX_NEWCONNECTION(arg(a, 0)); }},
+      {"QX_CONTYPE", [](Args a) { return QX_CONTYPE(arg(a, 0)); }},
+      {"QX_CONSET", [](Args a) { return QX_CONSET(arg(a, 0), arg(a, 1)); }},
+      {"QX_CONSERVER", [](Args a) { return QX_CONSERVER(arg(a, 0)); }},
+      {"QX_SICH", [](Args a) { return QX_SICH(arg(a, 0)); }},
+      {"QX_OPCH", [](Args a) { return QX_OPCH(arg(a, 0)); }},
+      {"QX_CLOSECH", [](Args) { return QX_CLOSECH(); }},
+      {"QX_CLEARCH", [](Args) { return QX_CLEARCH(); }},
+  };
+  platform::registerProcedures(kProcs);
+}
+
+}  // namespace runtime

@@ -1,0 +1,250 @@
+#include "runtime/tables/dbf_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include "platform/text.h"
+#include "runtime/tables/locks.h"
+#include "runtime/tables/table_error.h"
+
+namespace tables {
+
+namespace {
+
+constexpr size_t kCountOffset = 4;
+constexpr size_t kHeaderLengthOffset = 8;
+constexpr size_t kRecordLengthOffset = 10;
+constexpr size_t kTypeOffset = 11;
+constexpr size_t kWidthOffset = 16;
+constexpr uint32_t kMaxHeaderLength = 0xFFFF;
+
+uint32_t le(std::string_view bytes, size_t at, size_t size) {
+  uint32_t v = 0;
+  for (size_t i = size; i-- > 0;) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+void putLe(std::string& bytes, size_t at, uint32_t v, size_t size) {
+  for (size_t i = 0; i < size; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// Years since 1900, month, day: the header's date of last update.
+void putToday(std::string& bytes, size_t at) {
+  time_t now = time(nullptr);
+  struct tm t;
+  localtime_r(&now, &t);
+  bytes[at] = static_cast<char>(t.tm_year);
+  bytes[at + 1] = static_cast<char>(t.tm_mon + 1);
+  bytes[at + 2] = static_cast<char>(t.tm_mday);
+}
+
+bool sameName(std::string_view stored, std::string_view given) {
+  given = platform::trimmed(given);
+  return stored.size() == given.size() &&
+         std::equal(stored.begin(), stored.end(), given.begin(),
+                    [](char a, char b) { return a == platform::upper(b); });
+}
+
+// The type byte is not looked at: every field is read and written as its
+// bytes, so a field another program declared otherwise still passes through.
+const char* parseFields(std::string_view header, Layout& layout) {
+  uint32_t offset = 1;
+  size_t at = kHeaderSize;
+  for (; at < layout.headerLength && header[at] != kTerminator; at += kDescriptorSize) {
+    if (at + kDescriptorSize > layout.headerLength) return "field descriptors run past the header";
+    std::string_view name = header.substr(at, kNameSize);
+    name = name.substr(0, name.find('\0'));
+    uint32_t width = static_cast<unsigned char>(header[at + kWidthOffset]);
+    if (width == 0) return "field of no width";
+    layout.fields.push_back({platform::upper(platform::trimmedRight(name)), offset, width});
+    offset += width;
+  }
+  if (at >= layout.headerLength) return "field descriptors without terminator";
+  if (layout.fields.empty()) return "table without fields";
+  if (offset != layout.recordLength) return "record length disagrees with the fields";
+  return nullptr;
+}
+
+// The file's first bytes: the whole header when the file holds it. Fewer
+// when the file is shorter, which the layout's checks then report.
+std::string readHeader(int fd) {
+  std::string bytes(kHeaderSize, '\0');
+  ssize_t n = pread(fd, bytes.data(), kHeaderSize, 0);
+  bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  if (bytes.size() == kHeaderSize) {
+    bytes.resize(std::max<size_t>(kHeaderSize, le(bytes, kHeaderLengthOffset, 2)));
+    n = pread(fd, bytes.data(), bytes.size(), 0);
+    bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+const Field* Layout::find(std::string_view name) const {
+  for (const Field& f : fields) {
+    if (sameName(f.name, name)) return &f;
+  }
+  return nullptr;
+}
+
+const char* parseLayout(std::string_view header, uint64_t fileSize, Layout& layout) {
+  if (header.empty() || static_cast<uint8_t>(header[0]) != kVersion) return "not a dBase III table";
+  if (header.size() < kHeaderSize) return "header truncated";
+  layout = Layout{};
+  layout.headerLength = le(header, kHeaderLengthOffset, 2);
+  layout.recordLength = le(header, kRecordLengthOffset, 2);
+  if (layout.headerLength < kHeaderSize + 1) return "header length too small";
+  if (layout.headerLength > fileSize || header.size() < layout.headerLength) return "header truncated";
+  if (const char* fault = parseFields(header, layout)) return fault;
+  uint32_t count = le(header, kCountOffset, 4);
+  if (layout.dataEnd(count) > fileSize) return "record count beyond the end of the file";
+  return nullptr;
+}
+
+void createTable(const std::string& path, Structure structure) {
+  uint64_t recordLength = 1;
+  for (const FieldSpec& f : structure) {
+    if (f.name.empty() || f.name.size() >= kNameSize || f.width == 0) {
+      raiseFault({platform::EG_CREATE, "Bad field in structure", path, f.name});
+      return;
+    }
+    recordLength += f.width;
+  }
+  uint64_t headerLength = kHeaderSize + kDescriptorSize * structure.size() + 1;
+  if (structure.empty() || headerLength > kMaxHeaderLength || recordLength > 0xFFFF) {
+    raiseFault({platform::EG_CREATE, "Bad structure", path});
+    return;
+  }
+  std::string bytes(headerLength + 1, '\0');
+  bytes[0] = static_cast<char>(kVersion);
+  putToday(bytes, 1);
+  putLe(bytes, kHeaderLengthOffset, static_cast<uint32_t>(headerLength), 2);
+  putLe(bytes, kRecordLengthOffset, static_cast<uint32_t>(recordLength), 2);
+  size_t at = kHeaderSize;
+  for (const FieldSpec& f : structure) {
+    bytes.replace(at, f.name.size(), f.name);
+    bytes[at + kTypeOffset] = 'C';
+    bytes[at + kWidthOffset] = static_cast<char>(f.width);
+    at += kDescriptorSize;
+  }
+  bytes[at] = kTerminator;
+  bytes[at + 1] = kEndOfFile;
+
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    raiseFault({platform::EG_CREATE, "Create error", path, {}, osCodeOf(errno)});
+    return;
+  }
+  bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  int err = errno;
+  ::close(fd);
+  if (!written) {
+    unlink(path.c_str());  // a half-made table would stop the next attempt
+    raiseFault({platform::EG_WRITE, "Write error", path, {}, osCodeOf(err)});
+  }
+}
+
+std::unique_ptr<DbfFile> DbfFile::open(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    raiseFault({platform::EG_OPEN, "Open error", path, {}, osCodeOf(errno), true});
+    return nullptr;
+  }
+  // Owned from here, so every way out closes it and drops its locks.
+  std::unique_ptr<DbfFile> file(new DbfFile(path, fd));
+  if (int err = locks::holdShared(fd)) {
+    bool conflict = err == EAGAIN || err == EACCES;
+    raiseFault({platform::EG_OPEN, "Open error", path, {},
+                conflict ? platform::kOsSharingViolation : osCodeOf(err), true});
+    return nullptr;
+  }
+  // The header before the size: a writer grows the file before it counts
+  // the new record, so a size taken after the count covers it.
+  std::string header = readHeader(fd);
+  struct stat st;
+  uint64_t size = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  if (const char* fault = parseLayout(header, size, file->layout_)) {
+    file->corrupt(fault);
+    return nullptr;
+  }
+  file->count();
+  return file;
+}
+
+DbfFile::DbfFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+
+DbfFile::~DbfFile() { ::close(fd_); }
+
+void DbfFile::corrupt(const char* what) const {
+  raiseFault({platform::EG_CORRUPTION, std::string("Corruption detected: ") + what, path_});
+}
+
+uint32_t DbfFile::count() {
+  // A reader takes no lock, so it may meet a writer's header update half-way
+  // and see a figure the file does not hold; a second look settles it. Only
+  // a figure above one already seen needs the size: the file never shrinks.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    char bytes[4];
+    if (pread(fd_, bytes, sizeof bytes, kCountOffset) != sizeof bytes) break;
+    uint32_t count = le(std::string_view(bytes, sizeof bytes), 0, 4);
+    if (count <= seen_) return seen_;
+    struct stat st;
+    if (fstat(fd_, &st) != 0) break;
+    if (layout_.dataEnd(count) <= static_cast<uint64_t>(st.st_size)) return seen_ = count;
+  }
+  corrupt("record count beyond the end of the file");
+  return seen_;
+}
+
+bool DbfFile::readRecord(uint32_t recno, std::string& record) {
+  record.resize(layout_.recordLength);
+  ssize_t n = pread(fd_, record.data(), record.size(), static_cast<off_t>(layout_.recordOffset(recno)));
+  if (n == static_cast<ssize_t>(record.size())) return true;
+  record = layout_.blankRecord();
+  if (n < 0) {
+    raiseFault({platform::EG_READ, "Read error", path_, {}, osCodeOf(errno)});
+  } else {
+    corrupt("record truncated");
+  }
+  return false;
+}
+
+bool DbfFile::write(std::string_view bytes, uint64_t offset) {
+  while (!bytes.empty()) {
+    ssize_t n = pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (n <= 0) {
+      raiseFault({platform::EG_WRITE, "Write error", path_, {}, osCodeOf(n < 0 ? errno : ENOSPC)});
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+bool DbfFile::writeHeader(uint32_t count, bool withCount) {
+  std::string bytes(kCountOffset + 4, '\0');
+  putToday(bytes, 1);
+  putLe(bytes, kCountOffset, count, 4);
+  return write(std::string_view(bytes).substr(1, withCount ? 7 : 3), 1);
+}
+
+bool DbfFile::writeRecord(uint32_t recno, std::string_view record) {
+  return write(record, layout_.recordOffset(recno)) && writeHeader(0, false);
+}
+
+bool DbfFile::writeAppended(uint32_t recno, std::string_view record) {
+  scratch_.assign(record);
+  scratch_.push_back(kEndOfFile);
+  if (!write(scratch_, layout_.recordOffset(recno)) || !writeHeader(recno, true)) return false;
+  seen_ = std::max(seen_, recno);
+  return true;
+}
+
+}  // namespace tables

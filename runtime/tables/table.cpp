@@ -1,0 +1,165 @@
+#include "runtime/tables/table.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/text.h"
+#include "runtime/tables/locks.h"
+#include "runtime/tables/table_error.h"
+
+namespace tables {
+
+namespace {
+
+// The file's base name without its extension, upper-cased.
+std::string aliasOf(std::string_view path) {
+  std::string_view base = path.substr(path.find_last_of('/') + 1);
+  size_t dot = base.find_last_of('.');
+  if (dot != std::string_view::npos && dot > 0) base = base.substr(0, dot);
+  return platform::upper(base);
+}
+
+}  // namespace
+
+std::unique_ptr<Table> Table::open(const std::string& path) {
+  std::unique_ptr<DbfFile> file = DbfFile::open(path);
+  if (!file) return nullptr;
+  std::unique_ptr<Table> table(new Table(std::move(file)));
+  table->go(1);
+  return table;
+}
+
+Table::Table(std::unique_ptr<DbfFile> file)
+    : file_(std::move(file)), alias_(aliasOf(file_->path())), record_(file_->layout().blankRecord()) {}
+
+void Table::close() { unlock(); }
+
+const Field* Table::field(std::string_view name) const {
+  const Field* f = file_->layout().find(name);
+  if (!f) {
+    std::string description = "Field does not exist: " + std::string(name);
+    raiseFault({platform::EG_NOVAR, description, file_->path(), name});
+  }
+  return f;
+}
+
+// Writing needs the file lock, or the record lock of the current record.
+bool Table::writable(std::string_view what) {
+  if (fileLocked_ || std::find(lockedRecords_.begin(), lockedRecords_.end(), recno_) != lockedRecords_.end()) {
+    return true;
+  }
+  std::string description = "Lock required for " + std::string(what);
+  raiseFault({platform::EG_UNLOCKED, description, file_->path(), what});
+  return false;
+}
+
+// Another open may have changed the record before this one held its lock.
+void Table::refresh() {
+  if (stale_ && !dirty_ && !atEnd_) file_->readRecord(recno_, record_);
+  stale_ = false;
+}
+
+bool Table::fileLock() {
+  if (!locks::lockFile(file_->fd())) return false;
+  fileLocked_ = true;
+  stale_ = true;
+  return true;
+}
+
+bool Table::recordLock() {
+  if (atEnd_) return false;
+  if (fileLocked_) return true;  // covers every record, the appended one too
+  if (!locks::lockRecord(file_->fd(), recno_)) return false;
+  lockedRecords_.push_back(recno_);
+  stale_ = true;
+  return true;
+}
+
+bool Table::append() {
+  if (!fileLocked_ && !locks::lockFile(file_->fd())) {
+    appendFailed_ = true;
+    raiseFault({platform::EG_APPENDLOCK, "Append lock failed", file_->path(), {}, 0, true});
+    return false;
+  }
+  fileLocked_ = true;
+  commit();
+  uint32_t count = file_->count();
+  if (count == std::numeric_limits<uint32_t>::max()) {
+    raiseFault({platform::EG_LIMIT, "Too many records", file_->path()});
+    return false;
+  }
+  recno_ = count + 1;
+  record_ = file_->layout().blankRecord();
+  atEnd_ = stale_ = appendFailed_ = false;
+  appended_ = dirty_ = true;
+  return true;
+}
+
+void Table::assign(std::string_view name, const platform::Value& text) {
+  const Field* f = field(name);
+  // After a failed append the caller's writes were meant for a record that
+  // does not exist; they must not land on the current one.
+  if (!f || appendFailed_ || !writable(name)) return;
+  if (!text.isText()) {
+    std::string description = "Data type error: " + std::string(name);
+    raiseFault({platform::EG_DATATYPE, description, file_->path(), name});
+    return;
+  }
+  refresh();
+  if (atEnd_) return;
+  std::string_view bytes = std::string_view(text.text()).substr(0, f->width);
+  record_.replace(f->offset, bytes.size(), bytes);
+  std::fill_n(record_.begin() + f->offset + bytes.size(), f->width - bytes.size(), ' ');
+  dirty_ = true;
+}
+
+platform::Value Table::read(std::string_view name) {
+  const Field* f = field(name);
+  if (!f) return std::string();
+  refresh();
+  return record_.substr(f->offset, f->width);
+}
+
+void Table::commit() {
+  if (!dirty_) return;
+  dirty_ = false;
+  if (appended_) {
+    appended_ = false;
+    atEnd_ = !file_->writeAppended(recno_, record_);
+  } else {
+    file_->writeRecord(recno_, record_);
+  }
+}
+
+void Table::unlock() {
+  commit();
+  locks::unlockRecords(file_->fd());
+  fileLocked_ = false;
+  lockedRecords_.clear();
+}
+
+void Table::deleteMark() {
+  if (appendFailed_ || !writable("DELETE")) return;
+  refresh();
+  if (atEnd_) return;
+  record_[0] = kDeleted;
+  dirty_ = true;
+}
+
+void Table::go(double recno) {
+  commit();
+  appendFailed_ = stale_ = false;
+  uint32_t count = file_->count();
+  if (recno >= 1 && recno <= count) {
+    recno_ = static_cast<uint32_t>(recno);
+    atEnd_ = !file_->readRecord(recno_, record_);
+  } else {
+    recno_ = count + 1;
+    atEnd_ = true;
+    record_ = file_->layout().blankRecord();
+  }
+}
+
+double Table::recordCount() { return std::max(file_->count(), appended_ ? recno_ : 0); }
+
+}  // namespace tables

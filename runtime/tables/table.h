@@ -1,0 +1,62 @@
+// A table open in a work area: its file, the current record and the locks
+// this open holds.
+//
+// Changes wait in the record buffer until they are committed; moving to
+// another record, appending, unlocking and closing commit first, so every
+// write happens while the lock it was made under is still held. An appended
+// record reaches the header's count only once it is written whole.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/value.h"
+#include "runtime/tables/dbf_file.h"
+
+namespace tables {
+
+class Table {
+ public:
+  // nullptr when the open failed and the error handler returned.
+  static std::unique_ptr<Table> open(const std::string& path);
+
+  const std::string& alias() const { return alias_; }
+  // Commits and releases every lock; the file closes with the Table.
+  void close();
+
+  // As workareas.h tells them, for this table.
+  bool fileLock();
+  bool recordLock();
+  bool append();
+  void assign(std::string_view field, const platform::Value& text);
+  platform::Value read(std::string_view field);
+  void commit();
+  void unlock();
+  void deleteMark();
+  void go(double recno);
+  double recno() const { return recno_; }
+  double recordCount();
+
+ private:
+  explicit Table(std::unique_ptr<DbfFile> file);
+  const Field* field(std::string_view name) const;
+  bool writable(std::string_view what);
+  void refresh();
+
+  std::unique_ptr<DbfFile> file_;
+  std::string alias_;
+  uint32_t recno_ = 1;
+  std::string record_;
+  bool atEnd_ = false;         // past the last record: fields read blank
+  bool stale_ = false;         // a lock was taken since record_ was read
+  bool dirty_ = false;
+  bool appended_ = false;      // record_ is a new record the count leaves out
+  bool appendFailed_ = false;  // until the next move: writes go nowhere
+  bool fileLocked_ = false;
+  std::vector<uint32_t> lockedRecords_;
+};
+
+}  // namespace tables

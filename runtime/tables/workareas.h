@@ -1,0 +1,79 @@
+// Work areas and the table operations that the runtime calls.
+//
+// Areas are numbered 1 to kWorkAreas; area 1 is current at the start. Every
+// operation acts on the current area. Failures are run-time errors raised
+// through platform::raise (subsystem "DBF", the file in fileName, a field in
+// operation and the description); when the handler returns, the operation
+// takes its default, told below.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/value.h"
+
+namespace tables {
+
+inline constexpr int kWorkAreas = 250;
+
+// Selects the lowest free work area and returns its number (0, with an
+// EG_LIMIT error, when all are used).
+int selectFreeArea();
+// Makes the area current; 0 or a number out of range does nothing.
+void selectArea(int area);
+int currentArea();
+
+// Opens the table at a Linux path, used exactly as given, in the current
+// area (closing what it held), shared and read-write, at record 1. The alias
+// is the file's base name without its extension, upper-cased; two areas may
+// hold the same table, and the lowest one answers to the alias. Returns
+// false when the open failed (EG_OPEN with the OS code: 2 missing file, 32
+// table in exclusive use; EG_CORRUPTION: not a dBase III table, header
+// truncated or inconsistent with the file size) and the handler returned:
+// nothing is open then.
+bool useShared(std::string_view path);
+// The alias of the current area, "" when it holds no table.
+std::string alias();
+// Makes the area of that alias current (letter case and surrounding blanks
+// ignored); false, and nothing changes, when no area has it.
+bool selectAlias(std::string_view alias);
+// Writes the current area's pending changes, releases its locks and closes
+// its table. An area without a table: nothing.
+void closeArea();
+// closeArea for every area.
+void closeAll();
+
+// One attempt each, never waiting. A record lock at the end position fails.
+// Locks stay held until unlock() or the close of the area.
+bool fileLock();
+bool recordLock();
+// A blank record at the end, under the file lock (taken here when not held),
+// becomes current; it is counted by others once committed. When the lock
+// fails: EG_APPENDLOCK with a default allowed, and when the handler returns,
+// nothing is appended, the current record stays, and field writes and delete
+// marks are dropped until the next move, so they cannot land on it.
+bool append();
+// Needs the file lock or the current record's lock (EG_UNLOCKED). The text's
+// bytes are cut to the field width or padded with blanks; a value that is
+// not a text raises EG_DATATYPE. At the end position nothing is written.
+void assign(std::string_view field, const platform::Value& text);
+// The field of the current record, padded with blanks to its width; blanks
+// at the end position. An unknown field raises EG_NOVAR.
+platform::Value read(std::string_view field);
+// Writes the pending changes of every area. Writes reach the file (and so
+// every other process) at once; nothing is forced to the disk.
+void commitAll();
+// Writes the current area's pending changes, then releases its locks.
+void unlock();
+// Marks the current record deleted; it keeps its number. Needs a lock.
+void deleteMark();
+// Deleted records included; a number outside 1..count goes to the end
+// position, count + 1. Pending changes are written first.
+void go(double recno);
+// 0 when the area holds no table.
+double recno();
+// Read afresh from the file each time: deleted records and other processes'
+// committed appends count, and so does this area's own pending append.
+double recordCount();
+
+}  // namespace tables

@@ -1,0 +1,115 @@
+#include "runtime/transfers.h"
+
+#include "platform/frames.h"
+#include "platform/names.h"
+#include "platform/text.h"
+#include "runtime/datatree.h"
+#include "runtime/memory.h"
+
+namespace runtime {
+
+using platform::Args;
+using platform::Frame;
+using platform::arg;
+
+namespace {
+
+// Transfers match every level by its beginning, untrimmed.
+SubshellIds named(const Value& atom, const Value& shell, const Value& subshell) {
+  return resolveSubshell(activeIndex(), atom, shell, subshell, platform::Prefix | platform::Upper);
+}
+
+SubshellIds selected() { return named(sys(Sys::SEL_ATOM), sys(Sys::SEL_SHELL), sys(Sys::SEL_SUBSHELL)); }
+
+bool variableIn(const List& e, const SubshellIds& ids) {
+  return inSubshell(e, activeIndex(), ids) && e.at(Electron::ELECTRON_TYPE) == Value(1);
+}
+
+void copy(const SubshellIds& from, const SubshellIds& to) {
+  List& store = table(Pub::VARS);
+  // Counted once: the copies are not looked at again, so copying a subshell
+  // into itself copies each electron once.
+  const size_t count = store.size();
+  for (size_t i = 1; i <= count; ++i) {
+    ListRef e = recordAt(store, i);
+    if (variableIn(*e, from)) {
+      appendElectron(to, e->at(Electron::ELECTRON_TYPE), e->at(Electron::ELECTRON_NAME),
+                     e->at(Electron::ELECTRON_VALUE));
+    }
+  }
+}
+
+void move(const SubshellIds& from, const SubshellIds& to) {
+  List& store = table(Pub::VARS);
+  for (size_t i = 1; i <= store.size(); ++i) {
+    ListRef e = recordAt(store, i);
+    if (!variableIn(*e, from)) continue;
+    e->at(Electron::ATOM_ID) = to.atom;
+    e->at(Electron::SHELL_ID) = to.shell;
+    e->at(Electron::SUBSHELL_ID) = to.subshell;
+  }
+}
+
+}  // namespace
+
+Value QX_COPYTA(const Value& atom, const Value& shell, const Value& subshell) {
+  Frame f("QX_COPYTA");
+  SubshellIds to = named(atom, shell, subshell);
+  copy(selected(), to);
+  return Value();
+}
+
+Value QX_ACOPYTA(const Value& srcAtom, const Value& srcShell, const Value& srcSubshell, const Value& dstAtom,
+                 const Value& dstShell, const Value& dstSubshell) {
+  Frame f("QX_ACOPYTA");
+  SubshellIds to = named(dstAtom, dstShell, dstSubshell);
+  copy(named(srcAtom, srcShell, srcSubshell), to);
+  return Value();
+}
+
+Value QX_MOVETA(const Value& atom, const Value& shell, const Value& subshell) {
+  Frame f("QX_MOVETA");
+  SubshellIds to = named(atom, shell, subshell);
+  move(selected(), to);
+  return Value();
+}
+
+Value QX_AMOVETA(const Value& srcAtom, const Value& srcShell, const Value& srcSubshell, const Value& dstAtom,
+                 const Value& dstShell, const Value& dstSubshell) {
+  Frame f("QX_AMOVETA");
+  SubshellIds to = named(dstAtom, dstShell, dstSubshell);
+  move(named(srcAtom, srcShell, srcSubshell), to);
+  return Value();
+}
+
+Value QX_ADDMARK(const Value& mark, const Value& atom, const Value& shell, const Value& subshell) {
+  Frame f("QX_ADDMARK");
+  using platform::Exact, platform::Prefix, platform::Trimmed, platform::Upper;
+  SubshellIds ids =
+      resolveSubshell(activeIndex(), atom, shell, subshell, {Exact | Trimmed | Upper, Prefix | Trimmed | Upper,
+                                                              Exact | Trimmed | Upper});
+  std::string prefix(platform::trimmed(mark.text()));
+  List& store = table(Pub::VARS);
+  for (size_t i = 1; i <= store.size(); ++i) {
+    ListRef e = recordAt(store, i);
+    if (!variableIn(*e, ids)) continue;
+    Value& name = e->at(Electron::ELECTRON_NAME);
+    name = prefix + std::string(platform::trimmed(name.text()));
+  }
+  return Value();
+}
+
+void registerTransferProcedures() {
+  static const platform::ProcedureDef kProcs[] = {
+      {"QX_COPYTA", [](Args a) { return QX_COPYTA(arg(a, 0), arg(a, 1), arg(a, 2)); }},
+      {"QX_ACOPYTA",
+       [](Args a) { return QX_ACOPYTA(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3), arg(a, 4), arg(a, 5)); }},
+      {"QX_MOVETA", [](Args a) { return QX_MOVETA(arg(a, 0), arg(a, 1), arg(a, 2)); }},
+      {"QX_AMOVETA",
+       [](Args a) { return QX_AMOVETA(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3), arg(a, 4), arg(a, 5)); }},
+      {"QX_ADDMARK", [](Args a) { return QX_ADDMARK(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3)); }},
+  };
+  platform::registerProcedures(kProcs);
+}
+
+}  // namespace runtime

@@ -1,0 +1,179 @@
+#include "runtime/domain.h"
+
+#include "fixture.h"
+#include "runtime/datatree.h"
+#include "runtime/records.h"
+#include "runtime/servers.h"
+
+using namespace runtime;
+
+class Domain : public testing_support::RuntimeTest {
+ protected:
+  // A store of ten electrons named E1 to E10, the domain (4, 7, 9), cursor 1.
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    QX_NEWSERVER("S1", "Slave", "0");
+    setModes(1, 1, 1);
+    QX_NEWATOM("A");
+    QX_NEWSHELL("K");
+    QX_NEWSUBSHELL("S");
+    for (int i = 1; i <= 10; ++i) {
+      Value args[] = {"E" + std::to_string(i), 2, i * 10};
+      QX_NEWVAR(args);
+    }
+    QX_SETDOMAIN(Value::listOf({4, 7, 9}));
+    QX_GTFE();
+  }
+  static std::vector<Value> entries() {
+    std::vector<Value> v;
+    List& d = listIn(sys(Sys::DOMAIN_LIST));
+    for (size_t i = 1; i <= d.size(); ++i) v.push_back(d.at(i));
+    return v;
+  }
+  static Value storeName(size_t pos) { return record(Pub::VARS, pos)->at(Electron::ELECTRON_NAME); }
+};
+
+TEST_F(Domain, Moves) {
+  QX_GTNE();
+  QX_GTNE();
+  EXPECT_EQ(QX_ENUM(), Value(3));
+  QX_GTNE();
+  EXPECT_EQ(QX_ENUM(), Value(3));
+  QX_GTPE();
+  EXPECT_EQ(QX_ENUM(), Value(2));
+  QX_GTPE();
+  QX_GTPE();
+  EXPECT_EQ(QX_ENUM(), Value(1));
+  QX_GTLE();
+  EXPECT_EQ(QX_ENUM(), Value(3));
+  EXPECT_EQ(QX_AEC(), Value(3));
+}
+
+TEST_F(Domain, CurrentElectron) {
+  QX_GTNE();
+  EXPECT_EQ(QX_EID(), Value(7));
+  EXPECT_EQ(QX_ENAME(), Value("E7"));
+  EXPECT_EQ(QX_EVALUE(), Value(70));
+  QX_SEVALUE("new");
+  EXPECT_EQ(record(Pub::VARS, 7)->at(Electron::ELECTRON_VALUE), Value("new"));
+}
+
+TEST_F(Domain, NoCurrentEntryNamesNothing) {
+  QX_SETDOMAIN(Value::listOf({0, 99}));
+  EXPECT_EQ(QX_EID(), Value(0));  // cursor 0 after installing
+  EXPECT_EQ(QX_EVALUE(), Value(""));
+  QX_GTFE();  // entry 0
+  EXPECT_EQ(QX_ENAME(), Value(""));
+  EXPECT_EQ(QX_EVALUE(), Value(""));
+  QX_SEVALUE("x");
+  QX_GTNE();  // an entry beyond the store
+  EXPECT_EQ(QX_EVALUE(), Value(""));
+  EXPECT_EQ(QX_ENAME(), Value(""));
+  QX_CLOSEDOMAIN(Value());
+  EXPECT_EQ(QX_EID(), Value(0));
+  EXPECT_EQ(QX_AEC(), Value(0));
+}
+
+TEST_F(Domain, DeleteCurrentRenumbersTheDomain) {
+  QX_GTNE();  // entry 7
+  QX_DAE();
+  EXPECT_EQ(entries(), (std::vector<Value>{4, 8}));
+  EXPECT_EQ(storeName(8), Value("E9"));  // the 8 names the electron that was at 9
+  EXPECT_EQ(QX_ENUM(), Value(1));
+  EXPECT_EQ(table(Pub::VARS).size(), 9u);
+}
+
+TEST_F(Domain, DeletingTheFirstLeavesNoCurrent) {
+  QX_DAE();
+  EXPECT_EQ(QX_ENUM(), Value(0));
+  EXPECT_EQ(QX_EVALUE(), Value(""));
+  EXPECT_EQ(entries(), (std::vector<Value>{6, 8}));
+}
+
+TEST_F(Domain, DeleteAll) {
+  QX_SETDOMAIN(Value::listOf({4, 7, 9, 7, 0, 42}));  // repeats and non-electrons
+  QX_DAAE();
+  EXPECT_EQ(table(Pub::VARS).size(), 7u);
+  EXPECT_EQ(storeName(6), Value("E8"));
+  EXPECT_TRUE(entries().empty());
+  EXPECT_EQ(QX_ENUM(), Value(0));
+  QX_DAAE();  // empty: nothing
+  EXPECT_EQ(table(Pub::VARS).size(), 7u);
+}
+
+TEST_F(Domain, InstalledListIsShared) {
+  Value mine = Value::listOf({4, 7, 9});
+  QX_SETDOMAIN(mine);
+  QX_GTNE();
+  QX_DAE();
+  EXPECT_EQ(mine.list()->size(), 2u);  // the program's list lost the entry too
+  QX_CLOSEDOMAIN(Value());
+  EXPECT_EQ(mine.list()->size(), 2u);
+  QX_SETDOMAIN(mine);
+  QX_DAAE();
+  EXPECT_EQ(mine.list()->size(), 2u);  // kept, naming other electrons now
+}
+
+TEST_F(Domain, StackAndQueue) {
+  QX_SELECT(1, "A");
+  QX_SELECT(2, "K");
+  QX_SELECT(3, "S");
+  QX_CLOSEDOMAIN(Value());
+  size_t before = table(Pub::VARS).size();
+  for (const char* v : {"a", "b", "c"}) QX_PUSH(v);
+  EXPECT_EQ(record(Pub::VARS, before + 1)->at(Electron::ELECTRON_NAME), Value("ANY_NAME"));
+  EXPECT_EQ(QX_POP(), Value("c"));
+  EXPECT_EQ(QX_POP(), Value("b"));
+  EXPECT_EQ(QX_ENUM(), Value(1));  // the new last entry is current
+  EXPECT_EQ(QX_FRONT(), Value("a"));
+  EXPECT_TRUE(entries().empty());
+  EXPECT_EQ(table(Pub::VARS).size(), before);
+  Value counter = QX_EC();
+  EXPECT_EQ(QX_POP(), Value(""));  // empty: nothing changes
+  EXPECT_EQ(QX_FRONT(), Value(""));
+  EXPECT_EQ(table(Pub::VARS).size(), before);
+  EXPECT_EQ(QX_EC(), counter);
+  Value list = Value::listOf({1});
+  QX_PUSH(list);
+  EXPECT_EQ(QX_POP(), list);
+}
+
+TEST_F(Domain, QueueTakesALoadedSubshellsFirstElectron) {
+  QX_SELECT(1, "A");
+  QX_SELECT(2, "K");
+  QX_SELECT(3, "S");
+  QX_LOADSUBSHELL();
+  EXPECT_EQ(QX_FRONT(), Value(10));
+  EXPECT_EQ(QX_ENUM(), Value(0));
+}
+
+TEST_F(Domain, ElectronLists) {
+  platform::assignPublic("DM_LIST", Value::listOf({3, 3, 5, 3}));
+  QX_OEL("DM_LIST");
+  QX_GTNE();  // entry 7
+  QX_AETL();
+  QX_AETL();
+  EXPECT_EQ(platform::readPublic("DM_LIST").list()->size(), 6u);
+  QX_SETDOMAIN(Value::listOf({3}));
+  QX_GTFE();
+  QX_DEFL();
+  Value l = platform::readPublic("DM_LIST");
+  ASSERT_EQ(l.list()->size(), 3u);
+  EXPECT_EQ(l.list()->at(1), Value(5));
+  EXPECT_EQ(l.list()->at(2), Value(7));
+  QX_CLOSEDOMAIN(Value());
+  QX_AETL();  // no current electron: 0
+  EXPECT_EQ(l.list()->at(4), Value(0));
+  QX_CEL("anything");
+  EXPECT_EQ(sys(Sys::LIST_NAME), Value(0));
+  QX_AETL();  // no list open: nothing
+  EXPECT_EQ(l.list()->size(), 4u);
+}
+
+TEST_F(Domain, ElectronListThatIsNoListRaises) {
+  platform::assignPublic("DM_NOT_A_LIST", 5);
+  QX_OEL("DM_NOT_A_LIST");
+  EXPECT_EQ(testing_support::raisedCode([] { QX_AETL(); }), platform::EG_ARG);
+  QX_OEL("DM_NO_SUCH_VARIABLE");
+  EXPECT_EQ(testing_support::raisedCode([] { QX_DEFL(); }), platform::EG_NOVAR);
+}
