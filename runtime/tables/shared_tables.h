@@ -1,6 +1,6 @@
 // The structures of the two tables that servers in several processes share,
 // written once for the runtime, the tool that creates them and any other
-// program that shares them (FORMAT.md gives the same widths).
+// program that shares them (the README gives the same widths).
 #pragma once
 
 #include <string_view>
