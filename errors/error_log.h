@@ -1,0 +1,27 @@
+// The HTML error log "ErrorLog.htm": it only grows, one block per fatal
+// failure. Every operation does nothing while the kit's logging switch is off
+// (before the kit's INIT); handles are file descriptors, -1 for none.
+#pragma once
+
+#include <string_view>
+
+namespace errors {
+
+// _SETERRORLOGFILE: names the log; an empty or blank name stands for
+// "ErrorLog.htm" in the executable's folder (as Linux names it, not
+// upper-cased, since Linux paths are case-sensitive).
+void SETERRORLOGFILE(std::string_view fileName);
+
+// Opens the log at its end, or creates it with its head and a rule.
+int HTML_ERRORLOG();
+// Creates (or empties) the file and writes the head; when it cannot be
+// created, shows "Can`t open errorlog file " + fileName (title "Error").
+int HTML_INI(std::string_view fileName, std::string_view title);
+// The text without its trailing blanks, then "<BR>" and CR LF.
+void HTML_LINETEXT(int handle, std::string_view text);
+// "<HR>" and CR LF.
+void HTML_LINE(int handle);
+// "</BODY></HTML>", and closes the file.
+void HTML_END(int handle);
+
+}  // namespace errors

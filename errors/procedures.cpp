@@ -1,0 +1,49 @@
+#include "errors/procedures.h"
+
+#include <optional>
+#include <string>
+
+#include "errors/error_log.h"
+#include "errors/error_map.h"
+#include "errors/handler.h"
+#include "platform/names.h"
+
+namespace errors {
+
+namespace {
+
+using platform::arg;
+using platform::Args;
+
+std::string text(const Value& v) { return v.isText() ? v.text() : std::string(); }
+int handle(const Value& v) { return v.isNumber() ? static_cast<int>(v.number()) : -1; }
+std::optional<bool> logical(const Value& v) { return v.isLogical() ? std::optional<bool>(v.logical()) : std::nullopt; }
+
+template <void (*F)(int)>
+Value onHandle(Args a) {
+  F(handle(arg(a, 0)));
+  return {};
+}
+
+}  // namespace
+
+void registerErrorProcedures() {
+  static const platform::ProcedureDef kProcs[] = {
+      {"ERRORSYS", [](Args) { return ERRORSYS(), Value(); }},
+      {"SHOWERROR", [](Args a) -> Value { SHOWERROR(text(arg(a, 0))); }},
+      {"_LSHOWDETAILERROR", [](Args a) { return Value(LSHOWDETAILERROR(logical(arg(a, 0)))); }},
+      {"_SETERRORLOGFILE", [](Args a) { return SETERRORLOGFILE(text(arg(a, 0))), Value(); }},
+      {"HTML_ERRORLOG", [](Args) { return Value(HTML_ERRORLOG()); }},
+      {"HTML_INI", [](Args a) { return Value(HTML_INI(text(arg(a, 0)), text(arg(a, 1)))); }},
+      {"HTML_LINETEXT", [](Args a) { return HTML_LINETEXT(handle(arg(a, 0)), text(arg(a, 1))), Value(); }},
+      {"HTML_LINE", onHandle<HTML_LINE>},
+      {"HTML_END", onHandle<HTML_END>},
+      {"QX_ESARES", [](Args a) { return QX_ESARES(arg(a, 0), arg(a, 1)); }},
+      {"QX_ESAGOAL", [](Args a) { return QX_ESAGOAL(arg(a, 0), arg(a, 1)); }},
+      {"QX_ESASTEP", [](Args a) { return QX_ESASTEP(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3)); }},
+      {"QX_ESMAP", [](Args a) { return QX_ESMAP(arg(a, 0), arg(a, 1)); }},
+  };
+  platform::registerProcedures(kProcs);
+}
+
+}  // namespace errors

@@ -1,0 +1,83 @@
+#include "kit/application.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace kit {
+
+namespace {
+
+std::vector<std::function<void()>>& loopEnders() {
+  static std::vector<std::function<void()>> enders;
+  return enders;
+}
+
+std::exception_ptr& pendingException() {
+  static std::exception_ptr e;
+  return e;
+}
+
+// Installed programs carry the file beside them; in the build tree the
+// source copy serves.
+std::string fontsConf() {
+  std::string beside = platform::exeFolder() + "/fonts.conf";
+  if (access(beside.c_str(), R_OK) == 0) return beside;
+  return QX_KIT_SOURCE_FONTS_CONF;
+}
+
+}  // namespace
+
+QApplication& application() {
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
+  setenv("FONTCONFIG_FILE", fontsConf().c_str(), 0);
+  static int argc = 1;
+  static char* argv[] = {program_invocation_name, nullptr};
+  // Never deleted: the process ends by _exit, or with Qt's own teardown order.
+  auto* app = new QApplication(argc, argv);
+  // Only releasing the main window ends the program.
+  app->setQuitOnLastWindowClosed(false);
+  return *app;
+}
+
+void runLoop(const std::function<void()>& run, std::function<void()> end) {
+  loopEnders().push_back(std::move(end));
+  run();
+  loopEnders().pop_back();
+  if (std::exception_ptr e = std::exchange(pendingException(), nullptr)) std::rethrow_exception(e);
+}
+
+void PROCESSMESSAGES() {
+  application();
+  runLoop([] { QCoreApplication::processEvents(QEventLoop::AllEvents); }, [] {});
+}
+
+void runMessageLoop() {
+  application();
+  // QApplication::exec, so that a quit message ends it.
+  runLoop([] { QApplication::exec(); }, [] { QCoreApplication::exit(0); });
+}
+
+void endProcess() {
+  std::cout.flush();
+  std::fflush(nullptr);
+  _exit(0);
+}
+
+bool detail::deferException(std::exception_ptr e) {
+  if (loopEnders().empty()) return false;
+  if (!pendingException()) pendingException() = std::move(e);
+  for (const auto& end : std::vector(loopEnders())) end();
+  return true;
+}
+
+}  // namespace kit

@@ -1,0 +1,45 @@
+#include "kit/state.h"
+
+#include "platform/error.h"
+
+namespace kit {
+
+namespace {
+
+ErrorHooks& hooks() {
+  static ErrorHooks h;
+  return h;
+}
+
+}  // namespace
+
+State& state() {
+  static State s;
+  return s;
+}
+
+void setErrorHooks(const ErrorHooks& h) { hooks() = h; }
+
+void INIT() {
+  state().logging = true;
+  if (hooks().setErrorLogFile) hooks().setErrorLogFile("");
+}
+
+void fatal(std::string_view text) {
+  const ErrorHooks& h = hooks();
+  if (h.showError) {
+    int log = h.errorLog();
+    h.lineText(log, text);
+    h.line(log);
+    h.end(log);
+    h.showError(text);
+  }
+  platform::Error e;
+  e.genCode = platform::EG_ARG;
+  e.subsystem = "KIT";
+  e.subCode = 1;
+  e.description = text;
+  platform::raise(e);
+}
+
+}  // namespace kit
