@@ -1,5 +1,7 @@
 #include "runtime/binding_index.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 #include "runtime/memory.h"
 
@@ -10,7 +12,9 @@ using platform::Value;
 
 namespace {
 
-// Beyond this many written forms the memo starts afresh.
+// Beyond this many written forms, or twice as many as there are bindings if
+// that is more, the memo starts afresh: a firing loop over thousands of
+// bound positions keeps them all.
 constexpr size_t kWrittenLimit = 4096;
 
 const List* bindingRecord(const List& t, size_t i) {
@@ -59,7 +63,7 @@ BindingIndex::Entries* BindingIndex::entriesFor(std::string_view address) {
   addressKey(address, key_);
   auto it = byKey_.find(key_);
   Entries* entries = it == byKey_.end() ? nullptr : &it->second;
-  if (byWritten_.size() >= kWrittenLimit) byWritten_.clear();
+  if (byWritten_.size() >= std::max(kWrittenLimit, 2 * table_->size())) byWritten_.clear();
   byWritten_.emplace(std::string(address), entries);
   return entries;
 }

@@ -53,6 +53,14 @@ Value declareOne(const char* name, Decl d, const Value& v) {
 
 }  // namespace
 
+void branchAddress(std::string& out, std::string_view circuit, std::string_view branch) {
+  out.assign("Circuits\\");
+  out += circuit;
+  out += '\\';
+  out += branch;
+  out += '\\';
+}
+
 Value QX_NEWCIRCUIT(const Value& name) { return declareOne("QX_NEWCIRCUIT", Decl::NEWCIRCUIT, name); }
 Value QX_MRESIS(const Value& address) { return declareOne("QX_MRESIS", Decl::MRESIS, address); }
 Value QX_MSWITCH(const Value& value) { return declareOne("QX_MSWITCH", Decl::MSWITCH, value); }

@@ -3,6 +3,9 @@
 // in link mode 3 three of them name the handler of the current veto.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/value.h"
 
 namespace runtime {
@@ -16,6 +19,11 @@ Value QX_NEWBRANCH(const Value& name);
 Value QX_BPATO(const Value& value);
 Value QX_BSWITCH(const Value& value);
 Value QX_NRESIS(const Value& name);
+
+// The address of a branch's positions up to their name:
+// "Circuits\" + circuit + "\" + branch + "\". A position's resistance
+// address is that followed by its name.
+void branchAddress(std::string& out, std::string_view circuit, std::string_view branch);
 
 void registerCircuitProcedures();
 

@@ -2,6 +2,7 @@
 
 #include "platform/frames.h"
 #include "platform/names.h"
+#include "platform/text.h"
 #include "runtime/datatree.h"
 #include "runtime/declarations.h"
 #include "runtime/domain.h"
@@ -117,6 +118,21 @@ Value QX_CLOSECH() {
 Value QX_CLEARCH() {
   Frame f("QX_CLEARCH");
   return QX_DAAE();
+}
+
+void deliverToInputChannel(const Value& data) {
+  const Value& wanted = serverField(Server::ICH_NAME);
+  List& channels = table(Pub::CHANNELS);
+  for (size_t i = 1; i <= channels.size(); ++i) {
+    ListRef ch = recordAt(channels, i);
+    if (!ownedByActive(*ch) || !platform::matches(ch->at(Channel::CHANNEL_NAME), wanted, platform::Prefix | platform::Upper)) {
+      continue;
+    }
+    SubshellIds ids = resolveSubshell(activeIndex(), ch->at(Channel::A_NAME), ch->at(Channel::SH_NAME),
+                                      ch->at(Channel::SUB_NAME), platform::Prefix | platform::Upper);
+    appendElectron(ids, 2, "DATA_BLOCK", data);
+    return;
+  }
 }
 
 std::string vetoHandler(const List& veto) {

@@ -29,6 +29,13 @@ Value QX_CLEARCH();
 // + R_NAME. A handler name never set counts as empty.
 std::string vetoHandler(const platform::List& veto);
 
+// Stores data in the active server's input channel: the subshell of its
+// first channel whose name begins with the server's ICH_NAME, as a
+// data-block electron "DATA_BLOCK". Without such a channel the data is
+// dropped. A channel whose subshell is not found stores it with the ids
+// left unset where the names failed.
+void deliverToInputChannel(const Value& data);
+
 void registerLinkProcedures();
 
 }  // namespace runtime

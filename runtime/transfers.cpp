@@ -19,8 +19,6 @@ SubshellIds named(const Value& atom, const Value& shell, const Value& subshell) 
   return resolveSubshell(activeIndex(), atom, shell, subshell, platform::Prefix | platform::Upper);
 }
 
-SubshellIds selected() { return named(sys(Sys::SEL_ATOM), sys(Sys::SEL_SHELL), sys(Sys::SEL_SUBSHELL)); }
-
 bool variableIn(const List& e, const SubshellIds& ids) {
   return inSubshell(e, activeIndex(), ids) && e.at(Electron::ELECTRON_TYPE) == Value(1);
 }
@@ -52,34 +50,39 @@ void move(const SubshellIds& from, const SubshellIds& to) {
 
 }  // namespace
 
-Value QX_COPYTA(const Value& atom, const Value& shell, const Value& subshell) {
-  Frame f("QX_COPYTA");
-  SubshellIds to = named(atom, shell, subshell);
-  copy(selected(), to);
+namespace {
+
+using Transfer = void (*)(const SubshellIds& from, const SubshellIds& to);
+
+// Resolves the target, then the source, and transfers.
+Value transfer(const char* name, Transfer op, const Value& srcAtom, const Value& srcShell, const Value& srcSubshell,
+               const Value& dstAtom, const Value& dstShell, const Value& dstSubshell) {
+  Frame f(name);
+  SubshellIds to = named(dstAtom, dstShell, dstSubshell);
+  op(named(srcAtom, srcShell, srcSubshell), to);
   return Value();
+}
+
+}  // namespace
+
+Value QX_COPYTA(const Value& atom, const Value& shell, const Value& subshell) {
+  return transfer("QX_COPYTA", copy, sys(Sys::SEL_ATOM), sys(Sys::SEL_SHELL), sys(Sys::SEL_SUBSHELL), atom, shell,
+                  subshell);
 }
 
 Value QX_ACOPYTA(const Value& srcAtom, const Value& srcShell, const Value& srcSubshell, const Value& dstAtom,
                  const Value& dstShell, const Value& dstSubshell) {
-  Frame f("QX_ACOPYTA");
-  SubshellIds to = named(dstAtom, dstShell, dstSubshell);
-  copy(named(srcAtom, srcShell, srcSubshell), to);
-  return Value();
+  return transfer("QX_ACOPYTA", copy, srcAtom, srcShell, srcSubshell, dstAtom, dstShell, dstSubshell);
 }
 
 Value QX_MOVETA(const Value& atom, const Value& shell, const Value& subshell) {
-  Frame f("QX_MOVETA");
-  SubshellIds to = named(atom, shell, subshell);
-  move(selected(), to);
-  return Value();
+  return transfer("QX_MOVETA", move, sys(Sys::SEL_ATOM), sys(Sys::SEL_SHELL), sys(Sys::SEL_SUBSHELL), atom, shell,
+                  subshell);
 }
 
 Value QX_AMOVETA(const Value& srcAtom, const Value& srcShell, const Value& srcSubshell, const Value& dstAtom,
                  const Value& dstShell, const Value& dstSubshell) {
-  Frame f("QX_AMOVETA");
-  SubshellIds to = named(dstAtom, dstShell, dstSubshell);
-  move(named(srcAtom, srcShell, srcSubshell), to);
-  return Value();
+  return transfer("QX_AMOVETA", move, srcAtom, srcShell, srcSubshell, dstAtom, dstShell, dstSubshell);
 }
 
 Value QX_ADDMARK(const Value& mark, const Value& atom, const Value& shell, const Value& subshell) {

@@ -5,7 +5,11 @@
 #include "platform/frames.h"
 #include "platform/names.h"
 #include "platform/text.h"
+#include "runtime/datatree.h"
+#include "runtime/level3.h"
+#include "runtime/links.h"
 #include "runtime/memory.h"
+#include "runtime/servers.h"
 #include "runtime/tables/workareas.h"
 
 namespace runtime {
@@ -97,13 +101,290 @@ bool appendLocked(std::initializer_list<FieldValue> fields) {
   return appended;
 }
 
+namespace {
+
+constexpr const char* kMessageTable = "QX2.DBF";
+
+Value field(const char* name) { return tables::read(name); }
+
+// A record is addressed to the active server by a field when the field
+// begins with the server's name, both trimmed and upper-cased.
+bool addressedBy(const char* name) {
+  return platform::textMatch(field(name).text(), serverField(Server::SERVER_NAME).text(),
+                             platform::Prefix | platform::Trimmed | platform::Upper);
+}
+
+double numberIn(const char* name) { return platform::leadingNumber(field(name).text()); }
+
+// Calls a veto's handler with the message table closed, as every handler
+// runs; when `reopen`, the table is opened again at the record it was at.
+void callVeto(const List& veto, bool reopen) {
+  double saved = reopen ? tables::recno() : 0;
+  QX_CVFILE();
+  callAddress(vetoHandler(veto));
+  if (reopen) {
+    QX_OVFILE(kMessageTable);
+    tables::go(saved);
+  }
+}
+
+// Every veto of the active server whose name equals its receive veto, in
+// table order; the table and the wanted name are read afresh before each.
+void callReceiveVetos(double requestType, bool reopen) {
+  for (size_t i = 1; i <= table(Pub::VETOS).size(); ++i) {
+    ListRef veto = recordAt(table(Pub::VETOS), i);
+    Value wanted = serverField(Server::RECEIVE_VETO);
+    if (!ownedByActive(*veto) ||
+        !platform::matches(veto->at(Veto::VETO_NAME), wanted, platform::Trimmed | platform::Upper)) {
+      continue;
+    }
+    serverField(Server::REQUEST_TYPE) = requestType;
+    callVeto(*veto, reopen);
+  }
+}
+
+// Marks the current record deleted under its own lock.
+void deleteCurrent() {
+  if (tables::recordLock()) {
+    tables::deleteMark();
+    tables::unlock();
+  } else {
+    platform::consoleLine("Lock Process Failed");
+  }
+}
+
+// The sender of a veto or data record: later sends go back to it under the
+// record's connection number.
+void answerTheSender() {
+  serverField(Server::CONNECTION_NUMBER) = numberIn("QX_R4");
+  sys(Sys::TARGET_SERVERS) = Value::listOf({field("QX_R1")});
+}
+
+void serveConnect() {
+  sys(Sys::SENDER_NAME) = field("QX_R1");
+  sys(Sys::SENDER_TYPE) = field("QX_R2");
+  sys(Sys::SENDER_EIGENVALUE) = field("QX_R3");
+  serverField(Server::PENDING_CONNECTION) = tables::recno();
+  callReceiveVetos(1, false);
+}
+
+void serveVetoName() {
+  Value vetoName = std::string(platform::trimmed(field("QX_R3").text()));
+  answerTheSender();
+  callReceiveVetos(3, true);
+  // The named veto: the last of the active server whose name begins with it.
+  List& vetos = table(Pub::VETOS);
+  for (size_t i = vetos.size(); i >= 1; --i) {
+    ListRef veto = recordAt(vetos, i);
+    if (ownedByActive(*veto) && platform::matches(veto->at(Veto::VETO_NAME), vetoName, platform::Prefix | platform::Upper)) {
+      callVeto(*veto, true);
+      break;
+    }
+  }
+  deleteCurrent();
+}
+
+void serveData() {
+  Value data = std::string(platform::trimmed(field("QX_R3").text()));
+  answerTheSender();
+  callReceiveVetos(2, true);
+  deliverToInputChannel(data);
+  deleteCurrent();
+}
+
+void serveDisconnect() {
+  QX_VSL2DFCA(numberIn("QX_R4"));
+  deleteCurrent();
+}
+
+// The requests of the message table, by op code: the field that addresses
+// the record, whether it must carry an accepted connection number, and how
+// it is served.
+struct Request {
+  const char* opCode;
+  const char* addressField;
+  bool needsConnection;
+  void (*serve)();
+};
+constexpr Request kRequests[] = {
+    {"1", "QX_R4", false, serveConnect},
+    {"2", "QX_R2", true, serveVetoName},
+    {"3", "QX_R2", true, serveData},
+    {"4", "QX_R2", true, serveDisconnect},
+};
+
+const Request* classify() {
+  Value op = field("OP_CODE");
+  for (const Request& r : kRequests) {
+    if (!platform::textMatch(op.text(), r.opCode, platform::Prefix)) continue;
+    if (!addressedBy(r.addressField)) return nullptr;
+    if (r.needsConnection && !QX_VSL2ICA(numberIn("QX_R4")).isTrue()) return nullptr;
+    return &r;
+  }
+  return nullptr;
+}
+
+// Accepting or refusing the pending connect request marks its QX_R5.
+bool answerPending(const char* answer) {
+  QX_OVFILE(kMessageTable);
+  tables::go(serverField(Server::PENDING_CONNECTION).number());
+  if (tables::recordLock()) {
+    tables::assign("QX_R5", answer);
+    return true;
+  }
+  platform::consoleLine("Lock Process Failed");
+  return false;
+}
+
+// At the other levels the answer is the flag of the first server whose
+// name begins with the sender's.
+void markSender(bool accepted) {
+  Value sender = sys(Sys::SENDER_NAME);
+  List& servers = table(Pub::SERVERS);
+  for (size_t i = 1; i <= servers.size(); ++i) {
+    ListRef s = recordAt(servers, i);
+    if (platform::matches(s->at(Server::SERVER_NAME), sender, platform::Prefix | platform::Upper)) {
+      s->at(Server::CONNECTION_ACCEPTED) = accepted;
+      return;
+    }
+  }
+}
+
+// With no connect request served yet there is no record to answer.
+bool nothingPending() { return serverField(Server::PENDING_CONNECTION) == Value(0); }
+
+bool requestTypeIs(double t) { return serverField(Server::REQUEST_TYPE) == Value(t); }
+
+}  // namespace
+
+std::string connectionText(const Value& number) { return platform::numberText(number.number()); }
+
 Value QX_CVSER() {
   Frame f("QX_CVSER");
+  if (!atLevel2()) return Value();
+  QX_OVFILE(kMessageTable);
+  if (serverField(Server::FIRST_POLL).isTrue()) {
+    serverField(Server::READ_CURSOR) = tables::recordCount();
+    serverField(Server::FIRST_POLL) = false;
+  }
+  Value& cursor = serverField(Server::READ_CURSOR);
+  if (tables::recordCount() <= cursor.number()) {
+    QX_CVFILE();
+    return Value();
+  }
+  cursor = cursor.number() + 1;
+  tables::go(cursor.number());
+  if (const Request* r = classify()) r->serve();
+  QX_CVFILE();
   return Value();
 }
 
-Value QX_L3STARTUP() {
-  Frame f("QX_L3STARTUP");
+Value QX_VSL2ICA(const Value& number) {
+  Frame f("QX_VSL2ICA");
+  const List& accepted = listIn(serverField(Server::ACCEPTED_LIST));
+  for (size_t i = 1; i <= accepted.size(); ++i) {
+    if (accepted.at(i) == number) return true;
+  }
+  return false;
+}
+
+Value QX_VSL2DFCA(const Value& number) {
+  Frame f("QX_VSL2DFCA");
+  double saved = tables::recno();
+  List& accepted = listIn(serverField(Server::ACCEPTED_LIST));
+  for (size_t i = accepted.size(); i >= 1; --i) {
+    if (accepted.at(i) == number) accepted.remove(i);
+  }
+  tables::go(number.number());
+  deleteCurrent();
+  tables::go(saved);
+  return Value();
+}
+
+Value QX_ACCCON() {
+  Frame f("QX_ACCCON");
+  if (!atLevel2()) {
+    markSender(true);
+    return Value();
+  }
+  if (nothingPending()) return Value();
+  answerPending("TRUE");
+  // Entered whether or not the mark could be written, so the connection's
+  // later records are served all the same.
+  double number = tables::recno();
+  listIn(serverField(Server::ACCEPTED_LIST)).append(number);
+  serverField(Server::CONNECTION_NUMBER) = number;
+  sys(Sys::TARGET_SERVERS) = Value::listOf({field("QX_R1")});
+  QX_CVFILE();  // writes the mark and releases the lock
+  return Value();
+}
+
+Value QX_REFCON() {
+  Frame f("QX_REFCON");
+  if (!atLevel2()) {
+    markSender(false);
+    return Value();
+  }
+  if (nothingPending()) return Value();
+  answerPending("FALSE");
+  QX_CVFILE();
+  return Value();
+}
+
+Value QX_CONACC() {
+  Frame f("QX_CONACC");
+  return atLevel2() ? Value(true) : serverField(Server::CONNECTION_ACCEPTED);
+}
+
+Value QX_RECVETO(const Value& name) {
+  Frame f("QX_RECVETO");
+  serverField(Server::RECEIVE_VETO) = name;
+  return Value();
+}
+
+Value QX_SENVETO(const Value& name) {
+  Frame f("QX_SENVETO");
+  serverField(Server::SEND_VETO) = name;
+  return Value();
+}
+
+Value QX_RTCON() {
+  Frame f("QX_RTCON");
+  return requestTypeIs(1);
+}
+
+Value QX_RTSD() {
+  Frame f("QX_RTSD");
+  return requestTypeIs(2);
+}
+
+Value QX_RTSV() {
+  Frame f("QX_RTSV");
+  return requestTypeIs(3);
+}
+
+Value QX_RVNAME() {
+  Frame f("QX_RVNAME");
+  return serverField(Server::RECEIVED_VETO);
+}
+
+Value QX_GSSNAME() {
+  Frame f("QX_GSSNAME");
+  return sys(Sys::SENDER_NAME);
+}
+
+Value QX_GSSTYPE() {
+  Frame f("QX_GSSTYPE");
+  return sys(Sys::SENDER_TYPE);
+}
+
+Value QX_GSSEV() {
+  Frame f("QX_GSSEV");
+  return sys(Sys::SENDER_EIGENVALUE);
+}
+
+Value QX_GVDEC() {
+  Frame f("QX_GVDEC");
   return Value();
 }
 
@@ -116,7 +397,21 @@ void registerTransportProcedures() {
       {"QX_OVFILE", [](Args a) { return QX_OVFILE(arg(a, 0)); }},
       {"QX_CVFILE", [](Args) { return QX_CVFILE(); }},
       {"QX_CVSER", [](Args) { return QX_CVSER(); }},
-      {"QX_L3STARTUP", [](Args) { return QX_L3STARTUP(); }},
+      {"QX_VSL2ICA", [](Args a) { return QX_VSL2ICA(arg(a, 0)); }},
+      {"QX_VSL2DFCA", [](Args a) { return QX_VSL2DFCA(arg(a, 0)); }},
+      {"QX_ACCCON", [](Args) { return QX_ACCCON(); }},
+      {"QX_REFCON", [](Args) { return QX_REFCON(); }},
+      {"QX_CONACC", [](Args) { return QX_CONACC(); }},
+      {"QX_RECVETO", [](Args a) { return QX_RECVETO(arg(a, 0)); }},
+      {"QX_SENVETO", [](Args a) { return QX_SENVETO(arg(a, 0)); }},
+      {"QX_RTCON", [](Args) { return QX_RTCON(); }},
+      {"QX_RTSD", [](Args) { return QX_RTSD(); }},
+      {"QX_RTSV", [](Args) { return QX_RTSV(); }},
+      {"QX_RVNAME", [](Args) { return QX_RVNAME(); }},
+      {"QX_GSSNAME", [](Args) { return QX_GSSNAME(); }},
+      {"QX_GSSTYPE", [](Args) { return QX_GSSTYPE(); }},
+      {"QX_GSSEV", [](Args) { return QX_GSSEV(); }},
+      {"QX_GVDEC", [](Args) { return QX_GVDEC(); }},
   };
   platform::registerProcedures(kProcs);
 }

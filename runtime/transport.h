@@ -2,6 +2,9 @@
 // side of connections between processes.
 #pragma once
 
+#include <initializer_list>
+#include <string>
+
 #include "platform/value.h"
 
 namespace runtime {
@@ -38,8 +41,26 @@ bool appendLocked(std::initializer_list<FieldValue> fields);
 // message table per call; at any transport level but 2 it does nothing.
 Value QX_CVSER();
 
-// The level-3 start-up that QX_SVSL("3") runs.
-Value QX_L3STARTUP();
+// The server side of connections, for the active server.
+Value QX_VSL2ICA(const Value& number);
+Value QX_VSL2DFCA(const Value& number);
+Value QX_ACCCON();
+Value QX_REFCON();
+Value QX_CONACC();
+Value QX_RECVETO(const Value& name);
+Value QX_SENVETO(const Value& name);
+Value QX_RTCON();
+Value QX_RTSD();
+Value QX_RTSV();
+Value QX_RVNAME();
+Value QX_GSSNAME();
+Value QX_GSSTYPE();
+Value QX_GSSEV();
+Value QX_GVDEC();
+
+// A connection number as the message table carries it: number text, 10
+// wide, right-aligned.
+std::string connectionText(const Value& number);
 
 void registerTransportProcedures();
 

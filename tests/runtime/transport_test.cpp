@@ -1,35 +1,17 @@
 #include "runtime/transport.h"
 
-#include <filesystem>
-
-#include "fixture.h"
 #include "runtime/servers.h"
-#include "runtime/tables/shared_tables.h"
-#include "tables_fixture.h"
+#include "shared_folder.h"
 
 using namespace runtime;
 using testing_support::callLog;
-using tables_test::Pipe;
 
-class Transport : public testing_support::RuntimeTest {
+class Transport : public testing_support::SharedFolderTest {
  protected:
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "shared-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    for (const auto& t : tables::kSharedTables) tables::createTable(dir_ + "/" + std::string(t.fileName), t.structure);
-  }
-  void TearDown() override {
-    tables::closeAll();
-    tables::selectArea(1);
-    std::filesystem::remove_all(dir_);
-    RuntimeTest::TearDown();
-  }
   void shareAtLevel2() {
     QX_SVSL("2");
     QX_SVSP(dir_);
   }
-  std::string dir_;
 };
 
 TEST_F(Transport, Levels) {
@@ -43,6 +25,7 @@ TEST_F(Transport, Levels) {
     EXPECT_EQ(QX_GVSL(), Value(c.level)) << platform::fieldText(c.text);
     EXPECT_EQ(sys(Sys::LEVEL3_ON), Value(c.level3));
   }
+  QX_NEWSERVER("S", "Slave", "0");  // level 3 builds its client in the active server
   QX_SVSL("3");
   EXPECT_EQ(QX_GVSL(), Value(2));
   EXPECT_EQ(sys(Sys::LEVEL3_ON), Value(true));
@@ -81,18 +64,10 @@ TEST_F(Transport, RegistrationAtLevel2) {
 
 TEST_F(Transport, RegistrationLockFailure) {
   shareAtLevel2();
-  Pipe locked, done;
-  pid_t child = tables_test::spawn([&] {
-    tables::selectFreeArea();
-    if (!tables::useShared(dir_ + "/QX1.DBF") || !tables::fileLock()) return 1;
-    locked.send();
-    done.wait();
-    return 0;
-  });
-  ASSERT_TRUE(locked.wait());
+  testing_support::LockHolder holder(dir_ + "/QX1.DBF");
+  ASSERT_TRUE(holder.held());
   QX_NEWSERVER("Server1", "Slave", "000");
-  done.send();
-  EXPECT_EQ(tables_test::join(child), 0);
+  EXPECT_EQ(holder.release(), 0);
   EXPECT_EQ(terminal.lines(), std::vector<std::string>{"Lock Process Failed"});
   EXPECT_EQ(table(Pub::SERVERS).size(), 1u);  // the server exists all the same
   tables::selectFreeArea();

@@ -1,0 +1,276 @@
+#include "runtime/client.h"
+
+#include <functional>
+
+#include "platform/frames.h"
+#include "platform/text.h"
+#include "runtime/level3.h"
+#include "runtime/links.h"
+#include "runtime/memory.h"
+#include "runtime/servers.h"
+#include "runtime/tables/workareas.h"
+#include "runtime/transport.h"
+
+namespace runtime {
+
+using platform::Args;
+using platform::Frame;
+using platform::arg;
+
+namespace {
+
+// The names sends go to: a list, or nothing after a disconnect off level 2.
+ListRef targets() {
+  const Value& t = sys(Sys::TARGET_SERVERS);
+  return t.isList() && !t.list()->empty() ? t.list() : ListRef();
+}
+
+enum class Op { Connect, SendVeto, SendData, Disconnect };
+
+// The level-3 decision: true when the operation went to the level-3 client.
+bool throughLevel3(Op op, const Value& operand) {
+  auto run = [&] {
+    switch (op) {
+      case Op::Connect:
+        QX_L3CON();
+        break;
+      case Op::SendVeto:
+        QX_L3SV(operand);
+        break;
+      case Op::SendData:
+        QX_L3SD(operand);
+        break;
+      case Op::Disconnect:
+        QX_L3DIS();
+        break;
+    }
+  };
+  bool on = sys(Sys::LEVEL3_ON).isTrue();
+  if (sys(Sys::LEVEL3_LINK).isTrue()) {
+    if (op == Op::Disconnect) {
+      sys(Sys::LEVEL3_LINK) = false;
+      QX_L3DIS();
+      return true;
+    }
+    if (on) run();
+    return on;
+  }
+  if (!on) return false;
+  // The first target with an access point is served, and no other.
+  ListRef names = targets();
+  for (size_t i = 1; names && i <= names->size(); ++i) {
+    if (!QX_SSAP(names->at(i)).isTrue()) continue;
+    run();
+    if (op == Op::Connect) sys(Sys::LEVEL3_LINK) = true;
+    return true;
+  }
+  return false;
+}
+
+// One record per target in the message table, each under the file lock.
+void throughTable(Op op, const Value& operand) {
+  static constexpr const char* kOpCodes[] = {"1", "2", "3", "4"};
+  QX_OVFILE("QX2.DBF");
+  ListRef names = targets();
+  for (size_t i = 1; names && i <= names->size(); ++i) {
+    const Value target = names->at(i);
+    const char* opCode = kOpCodes[static_cast<int>(op)];
+    bool written;
+    if (op == Op::Connect) {
+      written = appendLocked({{"OP_CODE", opCode},
+                              {"QX_R1", sys(Sys::SENDER_NAME)},
+                              {"QX_R2", sys(Sys::SENDER_TYPE)},
+                              {"QX_R3", sys(Sys::SENDER_EIGENVALUE)},
+                              {"QX_R4", target},
+                              {"QX_R5", "FALSE"}});
+      if (written) {
+        double number = tables::recno();
+        serverField(Server::CONNECTION_NUMBER) = number;
+        listIn(serverField(Server::ACCEPTED_LIST)).append(number);
+      }
+      continue;
+    }
+    Value sender = serverField(Server::SERVER_NAME);
+    Value number = connectionText(serverField(Server::CONNECTION_NUMBER));
+    if (op == Op::Disconnect) {
+      appendLocked({{"OP_CODE", opCode}, {"QX_R1", sender}, {"QX_R2", target}, {"QX_R4", number}});
+    } else {
+      appendLocked({{"OP_CODE", opCode},
+                    {"QX_R1", sender},
+                    {"QX_R2", target},
+                    {"QX_R3", operand},
+                    {"QX_R4", number},
+                    {"QX_R5", "FALSE"}});
+    }
+  }
+  QX_CVFILE();
+}
+
+// At level 2: an empty target list only closes the table; otherwise the
+// level-3 client or the message table carries the operation.
+void atLevel2Route(Op op, const Value& operand) {
+  if (!targets()) {
+    QX_CVFILE();
+    return;
+  }
+  if (!throughLevel3(op, operand)) throughTable(op, operand);
+}
+
+// The first server whose name passes the test against the target name.
+ListRef findServer(const Value& name, platform::TextTest test, Value* index) {
+  List& servers = table(Pub::SERVERS);
+  for (size_t i = 1; i <= servers.size(); ++i) {
+    ListRef s = recordAt(servers, i);
+    if (platform::matches(s->at(Server::SERVER_NAME), name, test)) {
+      *index = i;
+      return s;
+    }
+  }
+  return {};
+}
+
+// The last veto of a server whose name begins with the given one.
+ListRef lastVeto(const Value& server, const Value& name) {
+  List& vetos = table(Pub::VETOS);
+  for (size_t i = vetos.size(); i >= 1; --i) {
+    ListRef v = recordAt(vetos, i);
+    if (v->at(Veto::SERVER_INDEX) == server &&
+        platform::matches(v->at(Veto::VETO_NAME), name, platform::Prefix | platform::Upper)) {
+      return v;
+    }
+  }
+  return {};
+}
+
+// Runs `deliver` for a target as the active server, then restores the
+// sender. A name that names no server of the process is passed over.
+void asTarget(const Value& name, platform::TextTest test, const std::function<void(const ListRef&)>& deliver) {
+  Value index;
+  ListRef server = findServer(name, test, &index);
+  if (!server) return;
+  Value saved = activeIndex();
+  activeIndex() = index;
+  deliver(server);
+  activeIndex() = saved;
+}
+
+void callHandler(const ListRef& veto) {
+  if (veto) callAddress(vetoHandler(*veto));
+}
+
+// Pass 1 of a direct delivery: each target's receive veto runs with the
+// target's request type set.
+void receiveVetos(double requestType, platform::TextTest test, const Value* vetoName) {
+  ListRef names = targets();
+  for (size_t i = 1; names && i <= names->size(); ++i) {
+    asTarget(names->at(i), test, [&](const ListRef& server) {
+      server->at(Server::REQUEST_TYPE) = requestType;
+      if (vetoName) server->at(Server::RECEIVED_VETO) = *vetoName;
+      callHandler(lastVeto(activeIndex(), server->at(Server::RECEIVE_VETO)));
+    });
+  }
+}
+
+// Pass 2 of a direct delivery, over the targets as they are after pass 1.
+void eachTarget(const std::function<void(const ListRef&)>& deliver) {
+  ListRef names = targets();
+  for (size_t i = 1; names && i <= names->size(); ++i) {
+    asTarget(names->at(i), platform::Prefix | platform::Upper, deliver);
+  }
+}
+
+}  // namespace
+
+Value QX_SCC(const Value& atom, const Value& shell, const Value& subshell, const Value& electron) {
+  Frame f("QX_SCC");
+  List& connections = table(Pub::CONNECTIONS);
+  for (size_t i = 1; i <= connections.size(); ++i) {
+    ListRef c = recordAt(connections, i);
+    auto begins = [&](size_t field, const Value& name) {
+      return platform::matches(c->at(field), name, platform::Prefix | platform::Upper);
+    };
+    if (begins(Connection::CON_ATOM, atom) && begins(Connection::CON_SHELL, shell) &&
+        begins(Connection::CON_SUBSHELL, subshell) && begins(Connection::CON_ELECTRON, electron)) {
+      sys(Sys::SEL_CONNECTION) = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+Value QX_CCONNECT() {
+  Frame f("QX_CCONNECT");
+  // With no connection selected there are no targets to connect to.
+  const Value& selected = sys(Sys::SEL_CONNECTION);
+  List& connections = table(Pub::CONNECTIONS);
+  if (!selected.isNumber() || selected.number() < 1 || selected.number() > static_cast<double>(connections.size())) {
+    return Value();
+  }
+  sys(Sys::TARGET_SERVERS) = recordAt(connections, static_cast<size_t>(selected.number()))->at(Connection::CON_SERVERS);
+  sys(Sys::SENDER_NAME) = serverField(Server::SERVER_NAME);
+  sys(Sys::SENDER_TYPE) = serverField(Server::SERVER_TYPE);
+  sys(Sys::SENDER_EIGENVALUE) = serverField(Server::SERVER_EIGENVALUE);
+  if (atLevel2()) {
+    atLevel2Route(Op::Connect, Value());
+    return Value();
+  }
+  receiveVetos(1, platform::Trimmed | platform::Upper, nullptr);
+  return Value();
+}
+
+Value QX_CSV(const Value& vetoName) {
+  Frame f("QX_CSV");
+  if (!QX_CONACC().isTrue()) return false;
+  if (atLevel2()) {
+    atLevel2Route(Op::SendVeto, vetoName);
+    return Value();
+  }
+  receiveVetos(3, platform::Prefix | platform::Upper, &vetoName);
+  eachTarget([&](const ListRef&) { callHandler(lastVeto(activeIndex(), vetoName)); });
+  return Value();
+}
+
+Value QX_CSD(const Value& data) {
+  Frame f("QX_CSD");
+  if (!QX_CONACC().isTrue()) return false;
+  if (atLevel2()) {
+    atLevel2Route(Op::SendData, data);
+    return Value();
+  }
+  // Every receive veto runs before any data is stored; none can stop it.
+  receiveVetos(2, platform::Prefix | platform::Upper, nullptr);
+  eachTarget([&](const ListRef&) { deliverToInputChannel(data); });
+  return Value();
+}
+
+Value QX_CDISCONNECT() {
+  Frame f("QX_CDISCONNECT");
+  if (atLevel2()) {
+    atLevel2Route(Op::Disconnect, Value());
+    return Value();
+  }
+  sys(Sys::SEL_CONNECTION) = 0;
+  sys(Sys::TARGET_SERVERS) = 0;
+  return Value();
+}
+
+void registerClientProcedures() {
+  static const platform::ProcedureDef kProcs[] = {
+      {"QX_SCC", [](Args a) { return QX_SCC(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3)); }},
+      {"QX_CCONNECT", [](Args) { return QX_CCONNECT(); }},
+      {"QX_CSV", [](Args a) { return QX_CSV(arg(a, 0)); }},
+      {"QX_CSD", [](Args a) { return QX_CSD(arg(a, 0)); }},
+      {"QX_CDISCONNECT", [](Args) { return QX_CDISCONNECT(); }},
+      // Offered by name, and doing nothing.
+      {"QX_SIC", [](Args) { return Value(); }},
+      {"QX_CBT", [](Args) { return Value(); }},
+      {"QX_CET", [](Args) { return Value(); }},
+      {"QX_CSIC", [](Args) { return Value(); }},
+      {"QX_CSOC", [](Args) { return Value(); }},
+      {"QX_CCPF", [](Args) { return Value(); }},
+      {"QX_CCGF", [](Args) { return Value(); }},
+  };
+  platform::registerProcedures(kProcs);
+}
+
+}  // namespace runtime

@@ -1,0 +1,421 @@
+#include "runtime/firing.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/frames.h"
+#include "platform/names.h"
+#include "platform/text.h"
+#include "runtime/circuits.h"
+#include "runtime/memory.h"
+#include "runtime/networks.h"
+#include "runtime/servers.h"
+#include "runtime/tables/workareas.h"
+#include "runtime/transport.h"
+
+namespace runtime {
+
+using platform::arg;
+using platform::Args;
+using platform::Frame;
+
+namespace {
+
+using platform::Trimmed;
+using platform::Upper;
+
+bool switchedOn(const Value& s) {
+  return s.isText() && platform::textMatch(s.text(), "ON", platform::Prefix | Trimmed | Upper);
+}
+
+bool forwardOrder(int order) { return order == ORDER_DOWN || order == ORDER_DOWN_UP; }
+bool backwardOrder(int order) { return order == ORDER_UP || order == ORDER_DOWN_UP || order == ORDER_UP_DOWN; }
+
+// A firing order; 0 for any value that is none of them.
+int fireOrder(const Value& order) {
+  for (int o : {ORDER_DOWN, ORDER_UP, ORDER_DOWN_UP, ORDER_UP_DOWN}) {
+    if (order == Value(o)) return o;
+  }
+  return 0;
+}
+
+// An address field as the loop notes it: called only when it is not empty
+// after trimming. NIL is none; a value that is no text raises an argument
+// error, and is none then.
+struct NotedAddress {
+  std::string text;
+  bool set = false;
+
+  void note(const Value& v) {
+    text = v.isNil() ? std::string() : v.text();
+    set = !platform::trimmed(text).empty();
+  }
+};
+
+bool hasCircuit() {
+  List& circuits = table(Pub::CIRCUITS);
+  for (size_t i = 1; i <= circuits.size(); ++i) {
+    if (ownedByActive(*recordAt(circuits, i))) return true;
+  }
+  return false;
+}
+
+// The message poll runs with the host's work area and record noted, so that
+// bound code it runs finds them selected (see QX_CALLR); they are current
+// again afterwards.
+void pollMessages() {
+  std::string alias = tables::alias();
+  double recno = tables::recno();
+  sys(Sys::POLLING) = true;
+  sys(Sys::HOST_ALIAS) = alias;
+  sys(Sys::HOST_RECNO) = recno;
+  QX_CVSER();
+  sys(Sys::POLLING) = false;
+  sys(Sys::HOST_ALIAS) = "";
+  sys(Sys::HOST_RECNO) = 0;
+  if (alias.empty()) return;
+  tables::selectAlias(alias);
+  tables::go(recno);
+}
+
+// One run of QX_FIREON. Bound code may append to any table, so records are
+// found afresh by position after every call, and what the walk needs of a
+// record is noted before the calls it makes. Each fire step returns true
+// when the server has been shut down and the loop must end.
+class FiringLoop {
+ public:
+  void run();
+
+ private:
+  bool scanCircuits();
+  bool fireCircuit(const List& circuit);
+  bool fireBranches();
+  bool noteBranch(size_t b);
+  bool fireBranch(int order);
+  bool forwardPass();
+  bool backwardPass();
+  bool notePosition(size_t r);
+
+  // Every step that can run code counts a run. Only code changes the flags,
+  // QX_AS and the server table, so the active server's record is found
+  // again, and a flag found clear is read again, only after a run: the tests
+  // between two positions, or around a missing main resistance, cost nothing.
+  List& server() {
+    if (serverAt_ != runs_) {
+      server_ = activeServer();
+      serverAt_ = runs_;
+    }
+    return *server_;
+  }
+  bool flagSet(size_t field, uint64_t& clearAt) {
+    if (clearAt == runs_) return false;
+    if (server().at(field).isTrue()) return true;
+    clearAt = runs_;
+    return false;
+  }
+  bool shutDown() { return flagSet(Server::SHUTDOWN, shutDownClearAt_); }
+  bool restarting() { return flagSet(Server::RESTART, restartClearAt_); }
+
+  void call(std::string_view address) {
+    ++runs_;
+    callAddress(address);
+  }
+  void callIfSet(const NotedAddress& a) {
+    if (a.set) call(a.text);
+  }
+  void callStart() { callIfSet(start_); }
+  void callMain() { callIfSet(main_); }
+  void callPosition() { call(address_); }
+  void idleStep() {
+    if (table(Pub::IDLE).empty()) return;  // QX_DOEVENTS would do nothing
+    ++runs_;
+    QX_DOEVENTS();
+  }
+  void poll() {
+    ++runs_;
+    pollMessages();
+  }
+
+  uint64_t runs_ = 1;
+  ListRef server_;
+  uint64_t serverAt_ = 0;
+  uint64_t shutDownClearAt_ = 0;
+  uint64_t restartClearAt_ = 0;
+  NotedAddress start_;
+  NotedAddress main_;
+  Value circuitId_;
+  Value circuitName_;
+  Value branchId_;
+  // "Circuits\circuit\branch\" of the branch being fired, then the name of
+  // the position being fired: built in place, not once per call.
+  std::string address_;
+  size_t branchPrefix_ = 0;
+};
+
+void FiringLoop::run() {
+  start_.note(serverField(Server::START_RESISTANCE));
+  callStart();
+  if (!QX_SYSWORK().isTrue()) return;
+  ++runs_;  // QX_SYSWORK runs start functions
+  if (!hasCircuit()) return;
+  for (;;) {
+    idleStep();
+    poll();
+    if (scanCircuits()) return;
+  }
+}
+
+bool FiringLoop::scanCircuits() {
+  for (size_t c = 1; c <= table(Pub::CIRCUITS).size(); ++c) {
+    ListRef circuit = recordAt(table(Pub::CIRCUITS), c);
+    if (ownedByActive(*circuit) && fireCircuit(*circuit)) return true;
+    if (restarting()) {
+      server().at(Server::RESTART) = false;
+      c = 0;  // from the first circuit again, with no idle step and no poll
+    }
+  }
+  return false;
+}
+
+bool FiringLoop::fireCircuit(const List& circuit) {
+  circuitId_ = circuit.at(Circuit::CIRCUIT_ID);
+  circuitName_ = circuit.at(Circuit::CIRCUIT_NAME);
+  main_.note(circuit.at(Circuit::MAIN_RESISTANCE));
+  Value circuitSwitch = circuit.at(Circuit::CIRCUIT_SWITCH);
+  sys(Sys::FIRE_CIRCUIT) = circuitName_;
+  sys(Sys::FIRE_BRANCH) = "No branch";
+  sys(Sys::FIRE_RESISTANCE) = "No resistance";
+  callMain();  // on every cycle, whatever the switch
+  if (shutDown()) return true;
+  return !table(Pub::BRANCHES).empty() && switchedOn(circuitSwitch) && fireBranches();
+}
+
+bool FiringLoop::fireBranches() {
+  for (size_t b = 1; b <= table(Pub::BRANCHES).size(); ++b) {
+    int order = fireOrder(server().at(Server::FIRE_ORDER));
+    if (noteBranch(b) && fireBranch(order)) return true;
+    if (restarting()) break;
+  }
+  return false;
+}
+
+// True when branch record b is the circuit's and its positions are to fire.
+bool FiringLoop::noteBranch(size_t b) {
+  ListRef branch = recordAt(table(Pub::BRANCHES), b);
+  if (!ownedByActive(*branch) || branch->at(Branch::CIRCUIT_ID) != circuitId_) return false;
+  const Value& name = branch->at(Branch::BRANCH_NAME);
+  sys(Sys::FIRE_BRANCH) = name;
+  if (table(Pub::RES).empty() || !switchedOn(branch->at(Branch::BRANCH_SWITCH))) return false;
+  branchId_ = branch->at(Branch::BRANCH_ID);
+  branchAddress(address_, circuitName_.text(), name.text());
+  branchPrefix_ = address_.size();
+  return true;
+}
+
+bool FiringLoop::fireBranch(int order) {
+  bool forward = forwardOrder(order);
+  if (forward && forwardPass()) return true;
+  // A restart set during the forward pass leaves out the backward pass.
+  if (backwardOrder(order) && !(forward && restarting()) && backwardPass()) return true;
+  return false;
+}
+
+bool FiringLoop::forwardPass() {
+  for (size_t r = 1; r <= table(Pub::RES).size(); ++r) {
+    if (notePosition(r)) {
+      if (shutDown()) return true;
+      callMain();
+      if (shutDown()) return true;
+      callPosition();
+      if (shutDown()) return true;
+      callMain();
+      if (shutDown()) return true;
+      idleStep();
+      if (shutDown()) return true;
+    }
+    if (restarting()) break;
+  }
+  return false;
+}
+
+bool FiringLoop::backwardPass() {
+  for (size_t r = table(Pub::RES).size(); r >= 1; --r) {
+    if (notePosition(r)) {
+      callStart();
+      callPosition();
+      callMain();
+      idleStep();
+      if (shutDown()) return true;
+    }
+    if (restarting()) break;
+  }
+  return false;
+}
+
+// True when position record r is the branch's; it becomes the one fired.
+bool FiringLoop::notePosition(size_t r) {
+  List& positions = table(Pub::RES);
+  const Value& record = positions.at(r);
+  if (!record.isList()) {
+    recordAt(positions, r);  // raises
+    return false;
+  }
+  // Read in place: no code runs until the address is built.
+  const List& position = *record.list();
+  if (!ownedByActive(position) || position.at(Res::CIRCUIT_ID) != circuitId_ ||
+      position.at(Res::BRANCH_ID) != branchId_) {
+    return false;
+  }
+  const Value& name = position.at(Res::RESISTANCE_NAME);
+  sys(Sys::FIRE_RESISTANCE) = name;
+  address_.resize(branchPrefix_);
+  address_ += name.text();
+  return true;
+}
+
+// --- Controls ------------------------------------------------------------
+
+Value setServer(const char* procedure, size_t field, const Value& v) {
+  Frame f(procedure);
+  serverField(field) = v;
+  return Value();
+}
+
+// A with-selection: a field of the active server holding an index in a
+// table, 0 for none.
+struct With {
+  size_t selection;
+  Pub table;
+};
+constexpr With kWithCircuit = {Server::WITH_CIRCUIT, Pub::CIRCUITS};
+constexpr With kWithBranch = {Server::WITH_BRANCH, Pub::BRANCHES};
+
+ListRef withRecord(With w) {
+  const Value& index = serverField(w.selection);
+  if (index == Value(0)) return {};
+  return recordAt(table(w.table), static_cast<size_t>(index.number()));
+}
+
+Value setWith(const char* procedure, With w, size_t field, const Value& v) {
+  Frame f(procedure);
+  if (ListRef rec = withRecord(w)) rec->at(field) = v;
+  return Value();
+}
+
+Value getWith(const char* procedure, With w, size_t field) {
+  Frame f(procedure);
+  ListRef rec = withRecord(w);
+  return rec ? rec->at(field) : Value();
+}
+
+// Selects the first record of the active server whose name, trimmed and
+// upper-cased, is the given one and that `also` accepts; no such record
+// leaves the selection as it was.
+template <class Also>
+void selectNamed(With w, size_t nameField, const Value& name, Also also) {
+  List& records = table(w.table);
+  for (size_t i = 1; i <= records.size(); ++i) {
+    ListRef rec = recordAt(records, i);
+    if (ownedByActive(*rec) && platform::matches(rec->at(nameField), name, Trimmed | Upper) && also(*rec)) {
+      serverField(w.selection) = i;
+      return;
+    }
+  }
+}
+
+Value getSlot(const char* procedure, size_t slot) {
+  Frame f(procedure);
+  return sys(slot);
+}
+
+Value nothing(const char* procedure) {
+  Frame f(procedure);
+  return Value();
+}
+
+}  // namespace
+
+Value QX_FIREON() {
+  Frame f("QX_FIREON");
+  FiringLoop().run();
+  return Value();
+}
+
+Value QX_SHUTDOWN() { return setServer("QX_SHUTDOWN", Server::SHUTDOWN, true); }
+Value QX_RESTART() { return setServer("QX_RESTART", Server::RESTART, true); }
+Value QX_SDDOWN() { return setServer("QX_SDDOWN", Server::FIRE_ORDER, ORDER_DOWN); }
+Value QX_SDUP() { return setServer("QX_SDUP", Server::FIRE_ORDER, ORDER_UP); }
+Value QX_SDDU() { return setServer("QX_SDDU", Server::FIRE_ORDER, ORDER_DOWN_UP); }
+Value QX_SDUD() { return setServer("QX_SDUD", Server::FIRE_ORDER, ORDER_UP_DOWN); }
+Value QX_SMSR(const Value& address) { return setServer("QX_SMSR", Server::START_RESISTANCE, address); }
+
+Value QX_WCIRCUIT(const Value& name) {
+  Frame f("QX_WCIRCUIT");
+  selectNamed(kWithCircuit, Circuit::CIRCUIT_NAME, name, [](const List&) { return true; });
+  return Value();
+}
+
+Value QX_EWCIRCUIT() { return setServer("QX_EWCIRCUIT", Server::WITH_CIRCUIT, 0); }
+Value QX_SMRES(const Value& address) { return setWith("QX_SMRES", kWithCircuit, Circuit::MAIN_RESISTANCE, address); }
+Value QX_SMSON() { return setWith("QX_SMSON", kWithCircuit, Circuit::CIRCUIT_SWITCH, "ON"); }
+Value QX_SMSOFF() { return setWith("QX_SMSOFF", kWithCircuit, Circuit::CIRCUIT_SWITCH, "OFF"); }
+
+Value QX_WBRANCH(const Value& name) {
+  Frame f("QX_WBRANCH");
+  ListRef circuit = withRecord(kWithCircuit);
+  if (!circuit) return Value();
+  Value circuitId = circuit->at(Circuit::CIRCUIT_ID);
+  selectNamed(kWithBranch, Branch::BRANCH_NAME, name,
+              [&](const List& branch) { return branch.at(Branch::CIRCUIT_ID) == circuitId; });
+  return Value();
+}
+
+Value QX_EWBRANCH() { return setServer("QX_EWBRANCH", Server::WITH_BRANCH, 0); }
+Value QX_SSON() { return setWith("QX_SSON", kWithBranch, Branch::BRANCH_SWITCH, "ON"); }
+Value QX_SSOFF() { return setWith("QX_SSOFF", kWithBranch, Branch::BRANCH_SWITCH, "OFF"); }
+Value QX_SPARALLEL(const Value& value) { return setWith("QX_SPARALLEL", kWithBranch, Branch::PARALLEL, value); }
+Value QX_GBSS() { return getWith("QX_GBSS", kWithBranch, Branch::BRANCH_SWITCH); }
+Value QX_GPARALLEL() { return getWith("QX_GPARALLEL", kWithBranch, Branch::PARALLEL); }
+
+Value QX_GACIRCUIT() { return getSlot("QX_GACIRCUIT", Sys::FIRE_CIRCUIT); }
+Value QX_GABRANCH() { return getSlot("QX_GABRANCH", Sys::FIRE_BRANCH); }
+Value QX_GARES() { return getSlot("QX_GARES", Sys::FIRE_RESISTANCE); }
+
+Value QX_MEFIREON() { return nothing("QX_MEFIREON"); }
+Value QX_REPSTART() { return nothing("QX_REPSTART"); }
+Value QX_REPEND() { return nothing("QX_REPEND"); }
+
+void registerFiringProcedures() {
+  static const platform::ProcedureDef kProcs[] = {
+      {"QX_FIREON", [](Args) { return QX_FIREON(); }},
+      {"QX_SHUTDOWN", [](Args) { return QX_SHUTDOWN(); }},
+      {"QX_RESTART", [](Args) { return QX_RESTART(); }},
+      {"QX_SDDOWN", [](Args) { return QX_SDDOWN(); }},
+      {"QX_SDUP", [](Args) { return QX_SDUP(); }},
+      {"QX_SDDU", [](Args) { return QX_SDDU(); }},
+      {"QX_SDUD", [](Args) { return QX_SDUD(); }},
+      {"QX_SMSR", [](Args a) { return QX_SMSR(arg(a, 0)); }},
+      {"QX_WCIRCUIT", [](Args a) { return QX_WCIRCUIT(arg(a, 0)); }},
+      {"QX_EWCIRCUIT", [](Args) { return QX_EWCIRCUIT(); }},
+      {"QX_SMRES", [](Args a) { return QX_SMRES(arg(a, 0)); }},
+      {"QX_SMSON", [](Args) { return QX_SMSON(); }},
+      {"QX_SMSOFF", [](Args) { return QX_SMSOFF(); }},
+      {"QX_WBRANCH", [](Args a) { return QX_WBRANCH(arg(a, 0)); }},
+      {"QX_EWBRANCH", [](Args) { return QX_EWBRANCH(); }},
+      {"QX_SSON", [](Args) { return QX_SSON(); }},
+      {"QX_SSOFF", [](Args) { return QX_SSOFF(); }},
+      {"QX_SPARALLEL", [](Args a) { return QX_SPARALLEL(arg(a, 0)); }},
+      {"QX_GBSS", [](Args) { return QX_GBSS(); }},
+      {"QX_GPARALLEL", [](Args) { return QX_GPARALLEL(); }},
+      {"QX_GACIRCUIT", [](Args) { return QX_GACIRCUIT(); }},
+      {"QX_GABRANCH", [](Args) { return QX_GABRANCH(); }},
+      {"QX_GARES", [](Args) { return QX_GARES(); }},
+      {"QX_MEFIREON", [](Args) { return QX_MEFIREON(); }},
+      {"QX_REPSTART", [](Args) { return QX_REPSTART(); }},
+      {"QX_REPEND", [](Args) { return QX_REPEND(); }},
+  };
+  platform::registerProcedures(kProcs);
+}
+
+}  // namespace runtime

@@ -1,0 +1,458 @@
+// Connections between servers: the message table read by the poll, the
+// client operations at levels 1 and 2, and the level-3 client's records.
+#include <filesystem>
+#include <fstream>
+
+#include "fixture.h"
+#include "runtime/circuits.h"
+#include "runtime/client.h"
+#include "runtime/datatree.h"
+#include "runtime/domain.h"
+#include "runtime/level3.h"
+#include "runtime/links.h"
+#include "runtime/objects.h"
+#include "runtime/records.h"
+#include "runtime/servers.h"
+#include "runtime/transport.h"
+#include "shared_folder.h"
+
+using namespace runtime;
+using testing_support::callLog;
+
+namespace {
+
+// A message-table record as a test writes or reads it.
+struct Message {
+  std::string op, r1, r2, r3, r4, r5;
+  bool deleted = false;
+};
+
+}  // namespace
+
+class Messaging : public testing_support::SharedFolderTest {
+ protected:
+  void level2() {
+    QX_SVSL("2");
+    QX_SVSP(dir_);
+  }
+
+  // A server with a receive veto "RV" and an input channel on DATA\K\S.
+  // The veto's handler logs "<name> rv" and the three request types, unless
+  // another call text is given.
+  static void server(const char* name, const char* handler = nullptr) {
+    QX_NEWSERVER(name, "Slave", "0");
+    setModes(1, 1, 1);
+    QX_NEWATOM("DATA");
+    QX_NEWSHELL("K");
+    QX_NEWSUBSHELL("S");
+    setModes(4, 3, 3);
+    QX_NEWVETO("RV");
+    QX_NEWCIRCUIT("V");
+    QX_NEWBRANCH("B");
+    QX_NRESIS(name);
+    QX_NEWCHANNEL("INPUT");
+    QX_NEWATOM("DATA");
+    QX_NEWSHELL("K");
+    QX_NEWSUBSHELL("S");
+    QX_RECVETO("RV");
+    std::string logger = std::string("LOG('") + name + " rv', QX_RTCON(), QX_RTSD(), QX_RTSV())";
+    QX_NEWR(handler ? std::string(handler) : logger, std::string("Circuits\\V\\B\\") + name);
+  }
+
+  // A connection of the active server to the targets, selected.
+  static void connection(std::initializer_list<const char*> targets) {
+    setModes(4, 3, 4);
+    QX_NEWCONNECTION("MYCON");
+    QX_NEWATOM("DATA");
+    QX_NEWSHELL("K");
+    QX_NEWSUBSHELL("P");
+    QX_CONSET("MYCON", 8);
+    for (const char* t : targets) QX_CONSERVER(t);
+    QX_SCC("DATA", "K", "P", "MYCON");
+  }
+
+  // Appends a record as another process would.
+  void write(const Message& m) {
+    int area = tables::currentArea();
+    tables::selectFreeArea();
+    ASSERT_TRUE(tables::useShared(dir_ + "/QX2.DBF"));
+    ASSERT_TRUE(tables::fileLock());
+    ASSERT_TRUE(tables::append());
+    for (auto [f, v] : {std::pair{"OP_CODE", &m.op}, {"QX_R1", &m.r1}, {"QX_R2", &m.r2}, {"QX_R3", &m.r3},
+                        {"QX_R4", &m.r4}, {"QX_R5", &m.r5}}) {
+      tables::assign(f, *v);
+    }
+    tables::commitAll();
+    tables::unlock();
+    tables::closeArea();
+    tables::selectArea(area);
+  }
+
+  std::vector<Message> messages() {
+    std::vector<Message> out;
+    int area = tables::currentArea();
+    tables::selectFreeArea();
+    if (!tables::useShared(dir_ + "/QX2.DBF")) return out;
+    for (double n = 1; n <= tables::recordCount(); ++n) {
+      tables::go(n);
+      auto f = [](const char* name) { return std::string(platform::trimmed(tables::read(name).text())); };
+      out.push_back({f("OP_CODE"), f("QX_R1"), f("QX_R2"), f("QX_R3"), f("QX_R4"), f("QX_R5")});
+    }
+    tables::closeArea();
+    tables::selectArea(area);
+    return out;
+  }
+
+};
+
+TEST_F(Messaging, FirstPollSkipsWhatWasThere) {
+  level2();
+  for (int i = 0; i < 5; ++i) write({"1", "X", "T", "E", "Server1", "FALSE"});
+  server("Server1");
+  QX_CVSER();
+  EXPECT_EQ(serverField(Server::READ_CURSOR), Value(5));
+  EXPECT_TRUE(callLog().empty());
+  EXPECT_EQ(sys(Sys::TABLE_OPEN), Value(false));
+  QX_CVSER();  // nothing new: open and close only
+  EXPECT_EQ(serverField(Server::READ_CURSOR), Value(5));
+  write({"1", "X", "T", "E", "Server1", "FALSE"});
+  QX_CVSER();
+  EXPECT_EQ(serverField(Server::READ_CURSOR), Value(6));
+  EXPECT_EQ(callLog(), std::vector<std::string>{"Server1 rv,.T.,.F.,.F."});
+}
+
+TEST_F(Messaging, ConnectRequestAndAcceptance) {
+  level2();
+  server("Server1");
+  QX_CVSER();  // the first poll
+  write({"1", "Client", "Master", "007", "server10", "FALSE"});  // Server1 also serves Server10's
+  QX_NEWR("QX_ACCCON()", "Circuits\\V\\B\\Server1");
+  QX_CVSER();
+  EXPECT_EQ(platform::trimmed(QX_GSSNAME().text()), "Client");
+  EXPECT_EQ(platform::trimmed(QX_GSSTYPE().text()), "Master");
+  EXPECT_EQ(QX_GSSEV().text().size(), 254u);  // as read: padded to the field width
+  EXPECT_EQ(QX_RTCON(), Value(true));
+  EXPECT_EQ(serverField(Server::PENDING_CONNECTION), Value(1));
+  EXPECT_EQ(QX_VSL2ICA(1), Value(false));  // the receive veto logged, it did not accept
+  QX_ACCCON();
+  EXPECT_EQ(QX_VSL2ICA(1), Value(true));
+  EXPECT_EQ(serverField(Server::CONNECTION_NUMBER), Value(1));
+  EXPECT_EQ(platform::trimmed(listIn(sys(Sys::TARGET_SERVERS)).at(1).text()), "Client");
+  EXPECT_EQ(messages()[0].r5, "TRUE");
+  QX_REFCON();
+  EXPECT_EQ(messages()[0].r5, "FALSE");
+  EXPECT_EQ(QX_CONACC(), Value(true));
+}
+
+TEST_F(Messaging, EveryMatchingReceiveVetoRuns) {
+  level2();
+  server("S1");
+  setModes(4, 3, 3);
+  QX_NEWVETO(" rv ");  // equal after trimming, in any letter case
+  QX_NEWCIRCUIT("V");
+  QX_NEWBRANCH("B");
+  QX_NRESIS("second");
+  QX_NEWR("LOG('second')", "Circuits\\V\\B\\second");
+  server("S2");  // another server's veto of that name never runs for S1
+  pub(Pub::AS) = 1;
+  QX_CVSER();
+  write({"1", "C", "T", "E", "S1", "FALSE"});
+  QX_CVSER();
+  EXPECT_EQ(callLog(), (std::vector<std::string>{"S1 rv,.T.,.F.,.F.", "second"}));
+}
+
+TEST_F(Messaging, ServedRequestsOfAnAcceptedConnection) {
+  level2();
+  server("S");
+  QX_NEWR("LOG('named veto')", "Circuits\\V\\B\\NAMED");
+  setModes(4, 3, 3);
+  QX_NEWVETO("NAMED_VETO");
+  QX_NEWCIRCUIT("V");
+  QX_NEWBRANCH("B");
+  QX_NRESIS("NAMED");
+  QX_CVSER();
+  listIn(serverField(Server::ACCEPTED_LIST)).append(7);
+  listIn(serverField(Server::ACCEPTED_LIST)).append(7);
+  std::string seven = connectionText(7);
+  write({"2", "C", "S", "named", seven, "FALSE"});       // 1: a veto name, served
+  write({"2", "C", "S", "zzz", seven, "FALSE"});         // 2: names no veto
+  write({"3", "C", "S", "  the data  ", seven, "FALSE"});  // 3: data into the input channel
+  write({"3", "C", "OTHER", "x", seven, "FALSE"});       // 4: for another server
+  write({"3", "C", "S", "x", connectionText(8), "FALSE"});  // 5: not an accepted connection
+  for (int i = 0; i < 5; ++i) QX_CVSER();
+  EXPECT_EQ(callLog(), (std::vector<std::string>{"S rv,.F.,.F.,.T.", "named veto", "S rv,.F.,.F.,.T.",
+                                                 "S rv,.F.,.T.,.F."}));
+  EXPECT_EQ(QX_RVNAME(), Value(""));  // the poll does not set it
+  EXPECT_EQ(serverField(Server::CONNECTION_NUMBER), Value(7));
+  ListRef data = record(Pub::VARS, table(Pub::VARS).size());
+  EXPECT_EQ(data->at(Electron::ELECTRON_NAME), Value("DATA_BLOCK"));
+  EXPECT_EQ(data->at(Electron::ELECTRON_VALUE), Value("the data"));
+  EXPECT_EQ(data->at(Electron::SUBSHELL_ID), Value(1));
+  // Served records are deleted; the others stay as they were.
+  write({"4", "C", "S", "", seven, ""});  // 6: disconnect of connection 7
+  QX_CVSER();
+  EXPECT_EQ(QX_VSL2ICA(7), Value(false));  // every occurrence removed
+  // Deleted: 1, 2, 3 (served), 6 (the disconnect) and 7's connect record,
+  // which is record 7 and does not exist here; 4 and 5 stay.
+  tables::selectFreeArea();
+  ASSERT_TRUE(tables::useShared(dir_ + "/QX2.DBF"));
+  std::string file = tables_test::fileBytes(dir_ + "/QX2.DBF");
+  size_t header = 225, length = 453;
+  std::string marks;
+  for (size_t r = 0; r < 6; ++r) marks += file[header + r * length];
+  EXPECT_EQ(marks, "***  *");
+}
+
+TEST_F(Messaging, AcceptanceWhoseRecordLockFailsStillCounts) {
+  level2();
+  server("S");
+  QX_CVSER();
+  write({"1", "C", "T", "E", "S", "FALSE"});
+  QX_CVSER();
+  testing_support::LockHolder holder(dir_ + "/QX2.DBF");
+  ASSERT_TRUE(holder.held());
+  QX_ACCCON();
+  EXPECT_EQ(holder.release(), 0);
+  EXPECT_EQ(terminal.lines(), std::vector<std::string>{"Lock Process Failed"});
+  EXPECT_EQ(QX_VSL2ICA(1), Value(true));
+  EXPECT_EQ(messages()[0].r5, "FALSE");
+}
+
+TEST_F(Messaging, SelectingAConnectionByItsKey) {
+  server("A");
+  setModes(4, 3, 4);
+  QX_NEWCONNECTION("FIRST");  // its key was never set: passed over
+  QX_NEWCONNECTION("SECOND");
+  QX_NEWATOM("DATABASE");
+  QX_NEWSHELL("KX");
+  QX_NEWSUBSHELL("PQ");
+  QX_CONSET("MYCONNECTION", 8);
+  EXPECT_EQ(QX_SCC("data", "k", "p", "mycon"), Value(true));
+  EXPECT_EQ(sys(Sys::SEL_CONNECTION), Value(2));
+  EXPECT_EQ(QX_SCC("DATA", "K", "X", "MYCON"), Value(false));
+  EXPECT_EQ(sys(Sys::SEL_CONNECTION), Value(2));
+  EXPECT_EQ(QX_SCC("", "", "", ""), Value(true));
+}
+
+TEST_F(Messaging, ClientAtLevel2WritesOneRecordPerTarget) {
+  level2();
+  server("Client");
+  connection({"T1", "T2", "T3"});
+  QX_CCONNECT();
+  QX_CSV("VETO_NAME");
+  QX_CSD("data");
+  QX_CDISCONNECT();
+  std::vector<Message> m = messages();
+  ASSERT_EQ(m.size(), 12u);
+  EXPECT_EQ((std::vector<std::string>{m[0].op, m[0].r1, m[0].r2, m[0].r4, m[0].r5}),
+            (std::vector<std::string>{"1", "Client", "Slave", "T1", "FALSE"}));
+  EXPECT_EQ(m[2].r4, "T3");
+  EXPECT_EQ(serverField(Server::CONNECTION_NUMBER), Value(3));
+  EXPECT_EQ(listIn(serverField(Server::ACCEPTED_LIST)).size(), 3u);
+  for (int i = 3; i < 12; ++i) EXPECT_EQ(m[i].r4, "3") << i;  // the last connect record's number
+  EXPECT_EQ((std::vector<std::string>{m[3].op, m[3].r1, m[3].r2, m[3].r3}),
+            (std::vector<std::string>{"2", "Client", "T1", "VETO_NAME"}));
+  EXPECT_EQ((std::vector<std::string>{m[6].op, m[6].r3, m[6].r5}), (std::vector<std::string>{"3", "data", "FALSE"}));
+  EXPECT_EQ((std::vector<std::string>{m[9].op, m[9].r3, m[9].r5}), (std::vector<std::string>{"4", "", ""}));
+  EXPECT_EQ(sys(Sys::TABLE_OPEN), Value(false));
+}
+
+TEST_F(Messaging, ClientLockFailureLosesOnlyThatRecord) {
+  level2();
+  server("Client");
+  connection({"T1", "T2"});
+  testing_support::LockHolder holder(dir_ + "/QX2.DBF");
+  ASSERT_TRUE(holder.held());
+  QX_CCONNECT();
+  EXPECT_EQ(holder.release(), 0);
+  EXPECT_EQ(terminal.lines(), (std::vector<std::string>{"Lock Process Failed", "Lock Process Failed"}));
+  EXPECT_TRUE(messages().empty());
+  EXPECT_TRUE(listIn(serverField(Server::ACCEPTED_LIST)).empty());
+}
+
+TEST_F(Messaging, EmptyTargetListOnlyClosesTheTable) {
+  level2();
+  server("Client");
+  connection({});
+  QX_OVFILE("QX2.DBF");
+  QX_CCONNECT();
+  EXPECT_EQ(sys(Sys::TABLE_OPEN), Value(false));
+  EXPECT_TRUE(messages().empty());
+}
+
+// Client C and target S in two processes, S polling in a loop.
+TEST_F(Messaging, WorkedSequenceBetweenTwoProcesses) {
+  tables_test::Pipe ready;
+  pid_t target = tables_test::spawn([&] {
+    level2();
+    server("S", "QX_ACCCON()");
+    QX_CVSER();  // the first poll, on the empty table
+    ready.send();
+    for (int i = 0; i < 20000 && serverField(Server::READ_CURSOR).number() < 3; ++i) {
+      QX_CVSER();
+      usleep(200);
+    }
+    bool stored = record(Pub::VARS, table(Pub::VARS).size())->at(Electron::ELECTRON_VALUE) == Value("hello");
+    return stored && QX_VSL2ICA(1) == Value(false) ? 0 : 1;
+  });
+  ASSERT_TRUE(ready.wait());
+  level2();
+  server("C");
+  connection({"S"});
+  QX_CCONNECT();  // record 1
+  for (int i = 0; i < 20000 && messages()[0].r5 != "TRUE"; ++i) usleep(200);
+  ASSERT_EQ(messages()[0].r5, "TRUE");
+  QX_CSD("hello");    // record 2
+  QX_CDISCONNECT();  // record 3
+  EXPECT_EQ(tables_test::join(target), 0);
+  std::string file = tables_test::fileBytes(dir_ + "/QX2.DBF");
+  std::string marks;
+  for (size_t r = 0; r < 3; ++r) marks += file[225 + r * 453];
+  EXPECT_EQ(marks, "***");
+}
+
+TEST_F(Messaging, Level1Delivery) {
+  server("SERVER10");
+  server("Server1", "QX_ACCCON()");
+  server("Client");
+  connection({" server1 "});
+  EXPECT_EQ(QX_CSV("V"), Value(false));  // not accepted yet: nothing runs
+  EXPECT_TRUE(callLog().empty());
+  QX_CCONNECT();  // exact but for case and blanks: Server1, whose veto accepts
+  EXPECT_EQ(record(Pub::SERVERS, 3)->at(Server::CONNECTION_ACCEPTED), Value(true));
+  EXPECT_EQ(pub(Pub::AS), Value(3));
+  EXPECT_EQ(record(Pub::SERVERS, 2)->at(Server::REQUEST_TYPE), Value(1));
+  // Sends find the first server whose name begins with the target's: here
+  // the untrimmed " server1 " begins no name, so nothing is delivered.
+  size_t before = table(Pub::VARS).size();
+  QX_CSD(42);
+  EXPECT_EQ(table(Pub::VARS).size(), before);
+  listIn(sys(Sys::TARGET_SERVERS)).set(1, "server1");  // now SERVER10 comes first
+  QX_CSD(42);
+  ListRef data = record(Pub::VARS, table(Pub::VARS).size());
+  EXPECT_EQ(data->at(Electron::SERVER_INDEX), Value(1));
+  EXPECT_EQ(data->at(Electron::ELECTRON_VALUE), Value(42));
+  EXPECT_EQ(callLog().back(), "SERVER10 rv,.F.,.T.,.F.");
+}
+
+TEST_F(Messaging, Level1VetoNameRunsTheLastMatchingVeto) {
+  server("T");
+  setModes(4, 3, 3);
+  for (const char* name : {"ABC", "ABD"}) {
+    QX_NEWVETO(name);
+    QX_NEWCIRCUIT("V");
+    QX_NEWBRANCH("B");
+    QX_NRESIS(name);
+    QX_NEWR(std::string("LOG('") + name + "', QX_RVNAME())", std::string("Circuits\\V\\B\\") + name);
+  }
+  QX_RECVETO("");  // "" begins every name: the last veto is the receive veto
+  server("Client");
+  connection({"T"});
+  serverField(Server::CONNECTION_ACCEPTED) = true;
+  QX_CCONNECT();
+  callLog().clear();
+  QX_CSV("AB");
+  EXPECT_EQ(callLog(), (std::vector<std::string>{"ABD,AB", "ABD,AB"}));
+  QX_CDISCONNECT();
+  callLog().clear();
+  EXPECT_TRUE(QX_CSD("x").isNil());
+  EXPECT_TRUE(callLog().empty());
+  EXPECT_EQ(sys(Sys::TARGET_SERVERS), Value(0));
+  EXPECT_EQ(sys(Sys::SEL_CONNECTION), Value(0));
+}
+
+class Level3 : public Messaging {
+ protected:
+  void SetUp() override {
+    Messaging::SetUp();
+    std::ofstream(dir_ + "/VETOPATH.TXT") << "  " << dir_ << " \x1a";
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    QX_NEWSERVER("Client", "Slave", "0");  // no declarations of its own before
+    QX_SVSL("3");
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    Messaging::TearDown();
+  }
+  std::filesystem::path previous_;
+};
+
+TEST_F(Level3, StartUpBuildsTheClient) {
+  EXPECT_EQ(QX_GVSL(), Value(2));
+  EXPECT_EQ(QX_GVSP(Value()), Value(dir_));  // from VETOPATH.TXT, trimmed, its end-of-file byte dropped
+  EXPECT_EQ(sys(Sys::LEVEL3_ON), Value(true));
+  EXPECT_EQ(serverField(Server::START_RESISTANCE), Value("CIRCUITS\\SYS_C1\\B1\\STARTUP"));
+  for (auto [p, v] : {std::pair{Pub::FLAG, 4}, {Pub::FLAG2, 3}, {Pub::FLAG3, 4}}) EXPECT_EQ(pub(p), Value(v));
+  EXPECT_EQ(QX_OOP2("VSL3.FEEDBACK"), Value(false));
+  EXPECT_EQ(QX_OOP2("VSL3.MULTISEND"), Value(false));
+  ListRef veto = record(Pub::VETOS, table(Pub::VETOS).size());
+  EXPECT_EQ(vetoHandler(*veto), "Circuits\\SYS_C1\\B1\\DATAARRIVAL");
+  EXPECT_TRUE(serverField(Server::ICH_NAME) == Value(""));
+}
+
+TEST_F(Level3, ConnectSendAndCloseThroughTheGateway) {
+  QX_DSAP(" tcpip ", "10.0.0.1", "5000");
+  QX_SCC("DATA", "K", "P", "MYCON");
+  QX_CCONNECT();
+  EXPECT_EQ(sys(Sys::LEVEL3_LINK), Value(true));
+  QX_CSD("payload");
+  QX_CDISCONNECT();
+  EXPECT_EQ(sys(Sys::LEVEL3_LINK), Value(false));
+  EXPECT_EQ(sys(Sys::LEVEL3_ON), Value(true));
+  std::vector<std::string> seen;
+  for (const Message& m : messages()) seen.push_back(m.op + " " + m.r2 + " " + m.r3 + " " + m.r4);
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 Slave 0 TCPIP", "3 TCPIP 10.0.0.1 1", "3 TCPIP 5000 1",
+                                            "2 TCPIP CONNECT 1", "3 TCPIP payload 1", "2 TCPIP SENDDATA 1",
+                                            "2 TCPIP CLOSE 1", "4 TCPIP  1"}));
+}
+
+TEST_F(Level3, ListenAtTheServersOwnAccessPoint) {
+  QX_STARTBIND();  // no access point of its own: nothing
+  EXPECT_TRUE(messages().empty());
+  QX_DSAP("CLIENT", "0.0.0.0", "7000");
+  QX_OOP1("VSL3.MULTISEND", true);
+  QX_STARTBIND();
+  EXPECT_EQ(sys(Sys::LEVEL3_LINK), Value(true));
+  std::vector<std::string> seen;
+  for (const Message& m : messages()) seen.push_back(m.op + " " + m.r3);
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 0", "3 0.0.0.0", "3 7000", "2 BIND", "2 MULTISENDON", "2 FEEDBACKOFF"}));
+}
+
+TEST_F(Level3, OnlyTheFirstTargetWithAnAccessPointIsServed) {
+  setModes(4, 3, 4);
+  QX_NEWCONNECTION("OTHERS");
+  QX_CONSET("X", 5);
+  QX_CONSET("Y", 6);
+  QX_CONSET("Z", 7);
+  QX_CONSET("W", 8);
+  for (const char* t : {"NOSAP", "SAP2", "SAP3"}) QX_CONSERVER(t);
+  QX_DSAP("SAP2", "2.2.2.2", "2");
+  QX_DSAP("SAP3", "3.3.3.3", "3");
+  QX_SCC("X", "Y", "Z", "W");
+  QX_CCONNECT();
+  std::vector<std::string> seen;
+  for (const Message& m : messages()) seen.push_back(m.op + " " + m.r2 + " " + m.r3);
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 Slave 0", "3 TCPIP 2.2.2.2", "3 TCPIP 2", "2 TCPIP CONNECT"}));
+}
+
+TEST_F(Level3, MethodBodiesCalledDirectly) {
+  QX_CALLR("Circuits\\SYS_C1\\B1\\CONNECT");  // only inside a method call
+  EXPECT_TRUE(messages().empty());
+  QX_SCC("DATA", "K", "P", "MYCON");
+  sys(Sys::LEVEL3_ON) = false;
+  QX_CCONNECT();
+  QX_CALLR("Circuits\\SYS_C1\\B1\\CLOSE");  // also outside: sends CLOSE and disconnects
+  std::vector<std::string> seen;
+  for (const Message& m : messages()) seen.push_back(m.op + " " + m.r3);
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 0", "2 CLOSE", "4 "}));
+  serverField(Server::REQUEST_TYPE) = 2;
+  QX_CALLR("Circuits\\SYS_C1\\B1\\NEW_CONNECTION");
+  EXPECT_TRUE(terminal.lines().empty());
+  serverField(Server::REQUEST_TYPE) = 1;
+  QX_SVSL("1");
+  sys(Sys::SENDER_NAME) = "CLIENT";
+  QX_CALLR("Circuits\\SYS_C1\\B1\\NEW_CONNECTION");
+  EXPECT_EQ(terminal.lines(), std::vector<std::string>{"THERE ARE CONNECTION"});
+  EXPECT_EQ(serverField(Server::CONNECTION_ACCEPTED), Value(true));
+}
