@@ -52,20 +52,35 @@ Value raise(const Error& e) {
   return handler(e);
 }
 
-Value raiseArgument(std::string_view operation) {
-  Error e;
-  e.genCode = EG_ARG;
-  e.subCode = kSubArgument;
-  e.description = "Argument error";
-  e.operation = operation;
-  return raise(e);
-}
+namespace {
 
-Value raiseBound(std::string_view operation) {
+struct FaultInfo {
+  int genCode;
+  int subCode;
+  const char* description;
+  bool canDefault;
+};
+
+// In the order of Fault.
+constexpr FaultInfo kFaults[] = {
+    {EG_ARG, 1070, "Argument error", false},
+    {EG_BOUND, 1132, "Bound error", false},
+    {EG_ZERODIV, 1340, "Zero divisor", true},  // the handler's default, 0, becomes the result
+    {EG_SYNTAX, 1449, "Syntax error", false},
+    {EG_NOFUNC, 1001, "Undefined function", false},
+    {EG_NOVAR, 1003, "Variable does not exist", false},
+    {EG_ARG, 1004, "Invalid variable name", false},
+};
+
+}  // namespace
+
+Value raiseFault(Fault f, std::string_view operation) {
+  const FaultInfo& info = kFaults[static_cast<int>(f)];
   Error e;
-  e.genCode = EG_BOUND;
-  e.subCode = kSubBound;
-  e.description = "Bound error";
+  e.genCode = info.genCode;
+  e.subCode = info.subCode;
+  e.canDefault = info.canDefault;
+  e.description = info.description;
   e.operation = operation;
   return raise(e);
 }

@@ -56,17 +56,8 @@ enum Severity : int { ES_WHOCARES = 0, ES_WARNING = 1, ES_ERROR = 2, ES_CATASTRO
 // meets another process's exclusive use reports.
 inline constexpr int kOsSharingViolation = 32;
 
-// Subsystems and subcodes of the errors the platform itself raises.
+// The subsystem of the errors the platform itself raises.
 inline constexpr const char* kBaseSubsystem = "BASE";
-enum BaseSubcode : int {
-  kSubNoFunction = 1001,
-  kSubNoVariable = 1003,
-  kSubBadName = 1004,
-  kSubArgument = 1070,
-  kSubBound = 1132,
-  kSubZeroDivide = 1340,
-  kSubSyntax = 1449,
-};
 
 struct Error {
   int genCode = 0;
@@ -110,9 +101,12 @@ bool hasErrorHandler();
 // RuntimeError when none is installed.
 Value raise(const Error& e);
 
-// Shorthands for the platform's own faults.
-Value raiseArgument(std::string_view operation);
-Value raiseBound(std::string_view operation);
+// The platform's own faults, each with its generic code, subcode and
+// description; the operation names what failed.
+enum class Fault { Argument, Bound, ZeroDivide, Syntax, NoFunction, NoVariable, BadName };
+Value raiseFault(Fault f, std::string_view operation);
+inline Value raiseArgument(std::string_view operation) { return raiseFault(Fault::Argument, operation); }
+inline Value raiseBound(std::string_view operation) { return raiseFault(Fault::Bound, operation); }
 
 // The network-error flag that the handler sets when it lets a sharing
 // conflict or a failed append lock take its default.

@@ -287,16 +287,6 @@ class Parser {
   int nodes_ = 0;
 };
 
-Value raiseZeroDivide(std::string_view op) {
-  Error e;
-  e.genCode = EG_ZERODIV;
-  e.subCode = kSubZeroDivide;
-  e.canDefault = true;
-  e.description = "Zero divisor";
-  e.operation = op;
-  return raise(e);
-}
-
 constexpr const char* kOpNames[] = {"+", "-", "*", "/", "%", "=", "<>", "<", "<=", ">", ">=", "$"};
 
 Value arithmetic(Op op, const Value& a, const Value& b) {
@@ -311,9 +301,9 @@ Value arithmetic(Op op, const Value& a, const Value& b) {
       case Op::Mul:
         return x * y;
       case Op::Div:
-        return y == 0 ? raiseZeroDivide(opName) : Value(x / y);
+        return y == 0 ? raiseFault(Fault::ZeroDivide, opName) : Value(x / y);
       case Op::Mod:
-        return y == 0 ? raiseZeroDivide(opName) : Value(std::fmod(x, y));
+        return y == 0 ? raiseFault(Fault::ZeroDivide, opName) : Value(std::fmod(x, y));
       default:
         break;
     }
@@ -479,12 +469,7 @@ ExprRef parseText(std::string_view text, Value* raised) {
   try {
     e = std::make_shared<const Expr>(Parser(text).parseAll());
   } catch (const SyntaxError&) {
-    Error err;
-    err.genCode = EG_SYNTAX;
-    err.subCode = kSubSyntax;
-    err.description = "Syntax error";
-    err.operation = text;
-    *raised = raise(err);
+    *raised = raiseFault(Fault::Syntax, text);
     return nullptr;
   }
   if (c.parsed.size() >= kCacheLimit) c.parsed.clear();
@@ -500,6 +485,13 @@ ExprRef parse(std::string_view text) {
 }
 
 Value evaluate(const Expr& e) { return evalNode(e.root()); }
+
+const ProcedureEntry* plainCall(const Expr& e) {
+  const Node& n = e.root();
+  if (n.kind != Node::Kind::Call || !n.kids.empty()) return nullptr;
+  if (!n.proc) n.proc = findProcedure(n.name);
+  return n.proc;
+}
 
 Value evaluate(std::string_view text) {
   Value raised;

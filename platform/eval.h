@@ -31,6 +31,12 @@ ExprRef parse(std::string_view text);
 Value evaluate(std::string_view text);
 Value evaluate(const Expr& e);
 
+// The procedure that a text of the form NAME() calls, so that a caller can
+// call it straight away; null for any other text, and while no procedure
+// has that name (evaluating the text then raises).
+struct ProcedureEntry;
+const ProcedureEntry* plainCall(const Expr& e);
+
 // How many texts have been parsed (not found in the cache) so far.
 size_t parseCount();
 

@@ -1,12 +1,23 @@
 #include "platform/frames.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace platform {
 
-size_t frameCount() { return detail::frames.size(); }
+void detail::growFrames() {
+  size_t capacity = frames.capacity ? frames.capacity * 2 : 256;
+  auto* grown = static_cast<FrameInfo*>(std::realloc(frames.data, capacity * sizeof(FrameInfo)));
+  if (!grown) std::abort();  // no memory left for a call frame: nothing sensible can go on
+  frames.data = grown;
+  frames.capacity = capacity;
+}
+
+size_t frameCount() { return detail::frames.size; }
 
 FrameInfo frameAt(size_t depth) {
-  auto& s = detail::frames;
-  return depth < s.size() ? s[s.size() - 1 - depth] : FrameInfo{};
+  const auto& s = detail::frames;
+  return depth < s.size ? s.data[s.size - 1 - depth] : FrameInfo{};
 }
 
 }  // namespace platform

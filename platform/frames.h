@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
 namespace platform {
 
@@ -14,22 +13,33 @@ struct FrameInfo {
 };
 
 namespace detail {
-// Constant-initialised, so frames work before and after main as well.
-inline constinit std::vector<FrameInfo> frames;
+// Every procedure pushes a frame, so pushing is a few stores. Constant-
+// initialised, so frames work before and after main as well.
+struct FrameStack {
+  FrameInfo* data = nullptr;
+  size_t size = 0;
+  size_t capacity = 0;
+};
+inline constinit FrameStack frames;
+void growFrames();
 }  // namespace detail
 
 // Pushed on construction, popped on destruction, so that a frame also goes
 // when an exception unwinds through its procedure.
 class Frame {
  public:
-  explicit Frame(std::string_view name) : index_(detail::frames.size()) { detail::frames.push_back({name, 0}); }
-  ~Frame() { detail::frames.resize(index_); }
+  explicit Frame(std::string_view name) : index_(detail::frames.size) {
+    if (index_ == detail::frames.capacity) [[unlikely]] detail::growFrames();
+    detail::frames.data[index_] = {name, 0};
+    detail::frames.size = index_ + 1;
+  }
+  ~Frame() { detail::frames.size = index_; }
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
 
   // Marks the start of a statement: its line stays current until the next
   // one starts, also while the procedure waits in a call.
-  void line(int n) { detail::frames[index_].line = n; }
+  void line(int n) { detail::frames.data[index_].line = n; }
 
  private:
   size_t index_;

@@ -37,15 +37,6 @@ NameMap<ProcedureEntry>& procedures() {
   return m;
 }
 
-Value raiseBadName(std::string_view name) {
-  Error e;
-  e.genCode = EG_ARG;
-  e.subCode = kSubBadName;
-  e.description = "Invalid variable name";
-  e.operation = name;
-  return raise(e);
-}
-
 Value& scratchVariable() {
   static Value v;
   v = false;
@@ -67,7 +58,7 @@ Value& publicVariable(std::string_view name) {
   auto& vars = variables();
   if (auto it = vars.find(name); it != vars.end()) return it->second;
   if (!validName(name)) {
-    raiseBadName(name);
+    raiseFault(Fault::BadName, name);
     return scratchVariable();
   }
   return vars.emplace(upper(name), Value(false)).first->second;
@@ -81,12 +72,7 @@ Value* findPublic(std::string_view name) {
 
 Value readPublic(std::string_view name) {
   if (Value* v = findPublic(name)) return *v;
-  Error e;
-  e.genCode = EG_NOVAR;
-  e.subCode = kSubNoVariable;
-  e.description = "Variable does not exist";
-  e.operation = name;
-  return raise(e);
+  return raiseFault(Fault::NoVariable, name);
 }
 
 void assignPublic(std::string_view name, Value v) { publicVariable(name) = std::move(v); }
@@ -111,14 +97,7 @@ const ProcedureEntry* findProcedure(std::string_view name) {
   return it == procs.end() ? nullptr : &it->second;
 }
 
-Value raiseNoFunction(std::string_view name) {
-  Error e;
-  e.genCode = EG_NOFUNC;
-  e.subCode = kSubNoFunction;
-  e.description = "Undefined function";
-  e.operation = name;
-  return raise(e);
-}
+Value raiseNoFunction(std::string_view name) { return raiseFault(Fault::NoFunction, name); }
 
 Value callByName(std::string_view name, Args args) {
   std::string_view bare = trimmedRight(name);

@@ -6,32 +6,7 @@
 
 namespace platform {
 
-ListRef::ListRef(List* list) : p_(list) {
-  if (p_) ++p_->refs_;
-}
-
-ListRef::ListRef(const ListRef& other) : p_(other.p_) {
-  if (p_) ++p_->refs_;
-}
-
-ListRef& ListRef::operator=(const ListRef& other) {
-  ListRef copy(other);
-  std::swap(p_, copy.p_);
-  return *this;
-}
-
-ListRef& ListRef::operator=(ListRef&& other) noexcept {
-  if (this != &other) {
-    ListRef old(std::move(*this));
-    p_ = other.p_;
-    other.p_ = nullptr;
-  }
-  return *this;
-}
-
-ListRef::~ListRef() {
-  if (p_ && --p_->refs_ == 0) delete p_;
-}
+void ListRef::destroy(List* l) { delete l; }
 
 Value Value::listOf(std::initializer_list<Value> items) { return Value(List::make(items)); }
 
@@ -45,26 +20,22 @@ void typeFault(const char* wanted) { raiseArgument(wanted); }
 
 }  // namespace
 
-bool Value::logical() const {
-  if (auto* b = std::get_if<bool>(&v_)) return *b;
+bool Value::logicalFault() const {
   typeFault("logical");
   return false;
 }
 
-double Value::number() const {
-  if (auto* n = std::get_if<double>(&v_)) return *n;
+double Value::numberFault() const {
   typeFault("number");
   return 0;
 }
 
-const std::string& Value::text() const {
-  if (auto* s = std::get_if<std::string>(&v_)) return *s;
+const std::string& Value::textFault() const {
   typeFault("text");
   return kNoText;
 }
 
-std::string& Value::text() {
-  if (auto* s = std::get_if<std::string>(&v_)) return *s;
+std::string& Value::textFault() {
   typeFault("text");
   v_ = std::string();
   return std::get<std::string>(v_);
@@ -76,11 +47,12 @@ Date Value::date() const {
   return {};
 }
 
-const ListRef& Value::list() const {
-  if (auto* l = std::get_if<ListRef>(&v_)) return *l;
+const ListRef& Value::listFault() const {
   typeFault("list");
   return kNoList;
 }
+
+bool Value::sameTypeEqual(const Value& a, const Value& b) { return a.v_ == b.v_; }
 
 char Value::typeLetter() const {
   static constexpr char kLetters[] = {'U', 'L', 'N', 'C', 'D', 'A'};
@@ -111,31 +83,16 @@ Value& scratch() {
 
 }  // namespace
 
-Value& List::at(size_t pos) {
-  if (inBounds(pos)) return items_[pos - 1];
+Value& List::outside(size_t) const {
   raiseBound("array access");
   return scratch();
 }
 
-const Value& List::at(size_t pos) const {
-  if (inBounds(pos)) return items_[pos - 1];
-  raiseBound("array access");
-  return scratch();
-}
-
-size_t List::position(const Value& pos) const {
-  if (!pos.isNumber()) {
-    raiseArgument("array access");
-    return 0;
-  }
-  double n = pos.number();
+size_t List::positionFault(const Value& pos) const {
   // Anything that is not a whole number in range is out of bounds.
-  if (!(n >= 1 && n <= static_cast<double>(items_.size())) || std::floor(n) != n) return 0;
-  return static_cast<size_t>(n);
+  if (!pos.isNumber()) raiseArgument("array access");
+  return 0;
 }
-
-Value& List::at(const Value& pos) { return at(position(pos)); }
-const Value& List::at(const Value& pos) const { return at(position(pos)); }
 
 void List::set(size_t pos, Value v) {
   if (!inBounds(pos)) {

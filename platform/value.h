@@ -30,7 +30,7 @@ class ListRef {
   ListRef(ListRef&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
   ListRef& operator=(const ListRef& other);
   ListRef& operator=(ListRef&& other) noexcept;
-  ~ListRef();
+  ~ListRef() { release(p_); }
 
   List* get() const { return p_; }
   List& operator*() const { return *p_; }
@@ -39,6 +39,9 @@ class ListRef {
   friend bool operator==(const ListRef& a, const ListRef& b) { return a.p_ == b.p_; }
 
  private:
+  static void retain(List* l);
+  static void release(List* l);
+  static void destroy(List* l);
   List* p_ = nullptr;
 };
 
@@ -53,6 +56,21 @@ class Value {
   enum class Type : uint8_t { Nil, Logical, Number, Text, Date, List };
 
   Value() = default;
+  Value(const Value&) = default;
+  Value(Value&&) noexcept = default;
+  Value& operator=(Value&&) noexcept = default;
+  // Texts are assigned in place when both sides hold one, keeping the
+  // buffer: the firing loop writes a name into the same slot on every step.
+  Value& operator=(const Value& other) {
+    auto* mine = std::get_if<std::string>(&v_);
+    auto* theirs = std::get_if<std::string>(&other.v_);
+    if (mine && theirs) {
+      *mine = *theirs;
+    } else {
+      v_ = other.v_;
+    }
+    return *this;
+  }
   Value(bool b) : v_(b) {}
   Value(double n) : v_(n) {}
   template <std::integral I>
@@ -82,12 +100,27 @@ class Value {
 
   // Typed access. A value of another type raises an argument error; when the
   // handler lets it pass, the accessor yields the type's empty value.
-  bool logical() const;
-  double number() const;
-  const std::string& text() const;
-  std::string& text();
+  bool logical() const {
+    if (auto* b = std::get_if<bool>(&v_)) [[likely]] return *b;
+    return logicalFault();
+  }
+  double number() const {
+    if (auto* n = std::get_if<double>(&v_)) [[likely]] return *n;
+    return numberFault();
+  }
+  const std::string& text() const {
+    if (auto* s = std::get_if<std::string>(&v_)) [[likely]] return *s;
+    return textFault();
+  }
+  std::string& text() {
+    if (auto* s = std::get_if<std::string>(&v_)) [[likely]] return *s;
+    return textFault();
+  }
   Date date() const;
-  const ListRef& list() const;
+  const ListRef& list() const {
+    if (auto* l = std::get_if<ListRef>(&v_)) [[likely]] return *l;
+    return listFault();
+  }
 
   // The type letter: U nothing, L logical, N number, C text, D date, A list.
   char typeLetter() const;
@@ -95,11 +128,19 @@ class Value {
   // Equal types compare by value, lists by identity; different types are
   // never equal, and NIL equals only NIL.
   friend bool operator==(const Value& a, const Value& b) {
-    if (a.isNumber() && b.isNumber()) return std::get<double>(a.v_) == std::get<double>(b.v_);
-    return a.v_ == b.v_;
+    if (a.v_.index() != b.v_.index()) return false;
+    if (const double* n = std::get_if<double>(&a.v_)) return *n == *std::get_if<double>(&b.v_);
+    return sameTypeEqual(a, b);
   }
 
  private:
+  static bool sameTypeEqual(const Value& a, const Value& b);
+  bool logicalFault() const;
+  double numberFault() const;
+  const std::string& textFault() const;
+  std::string& textFault();
+  const ListRef& listFault() const;
+
   std::variant<std::monostate, bool, double, std::string, Date, ListRef> v_;
 };
 
@@ -117,11 +158,17 @@ class List {
   bool empty() const { return items_.empty(); }
   uint64_t changes() const { return changes_; }
 
-  Value& at(size_t pos);
-  const Value& at(size_t pos) const;
+  Value& at(size_t pos) {
+    if (pos - 1 < items_.size()) [[likely]] return items_[pos - 1];
+    return outside(pos);
+  }
+  const Value& at(size_t pos) const {
+    if (pos - 1 < items_.size()) [[likely]] return items_[pos - 1];
+    return outside(pos);
+  }
   // Position given as a Value: a whole number from 1 to size().
-  Value& at(const Value& pos);
-  const Value& at(const Value& pos) const;
+  Value& at(const Value& pos) { return at(position(pos)); }
+  const Value& at(const Value& pos) const { return at(position(pos)); }
 
   void set(size_t pos, Value v);
   void append(Value v);
@@ -135,11 +182,52 @@ class List {
   List(const List&) = delete;
   List& operator=(const List&) = delete;
   bool inBounds(size_t pos) const { return pos >= 1 && pos <= items_.size(); }
-  size_t position(const Value& pos) const;
+  size_t position(const Value& pos) const {
+    if (pos.isNumber()) [[likely]] {
+      double n = pos.number();
+      if (n >= 1 && n <= static_cast<double>(items_.size()) && static_cast<double>(static_cast<size_t>(n)) == n) {
+        return static_cast<size_t>(n);
+      }
+    }
+    return positionFault(pos);
+  }
+  size_t positionFault(const Value& pos) const;
+  Value& outside(size_t pos) const;
 
   std::vector<Value> items_;
   uint64_t changes_ = 0;
   uint32_t refs_ = 0;
 };
+
+inline void ListRef::retain(List* l) {
+  if (l) ++l->refs_;
+}
+// GCC 12 mistakes a ListRef inside a std::variant for an out-of-bounds
+// access here (a known false positive), so the warning is off for this one
+// function.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+inline void ListRef::release(List* l) {
+  if (l && --l->refs_ == 0) destroy(l);
+}
+#pragma GCC diagnostic pop
+inline ListRef::ListRef(List* list) : p_(list) { retain(p_); }
+inline ListRef::ListRef(const ListRef& other) : p_(other.p_) { retain(p_); }
+inline ListRef& ListRef::operator=(const ListRef& other) {
+  retain(other.p_);
+  List* old = p_;
+  p_ = other.p_;
+  release(old);
+  return *this;
+}
+inline ListRef& ListRef::operator=(ListRef&& other) noexcept {
+  if (this != &other) {
+    List* old = p_;
+    p_ = other.p_;
+    other.p_ = nullptr;
+    release(old);
+  }
+  return *this;
+}
 
 }  // namespace platform

@@ -17,13 +17,6 @@ namespace {
 // bound positions keeps them all.
 constexpr size_t kWrittenLimit = 4096;
 
-const List* bindingRecord(const List& t, size_t i) {
-  const Value& v = t.at(i);
-  if (!v.isList() || v.list()->size() < Binding::RESISTANCE_ADDRESS) return nullptr;
-  const List* rec = v.list().get();
-  return rec->at(Binding::RESISTANCE_ADDRESS).isText() ? rec : nullptr;
-}
-
 }  // namespace
 
 void addressKey(std::string_view address, std::string& out) {
@@ -32,30 +25,37 @@ void addressKey(std::string_view address, std::string& out) {
   for (char& c : out) c = platform::upper(c);
 }
 
-void BindingIndex::retire(platform::ExprRef parsed) {
-  if (uses_ > 0 && parsed) retired_.push_back(std::move(parsed));
+void BindingIndex::refresh() {
+  List& t = table(Pub::RESISTANCES);
+  if (table_ != &t || changes_ != t.changes()) rebuild(t);
 }
 
 void BindingIndex::rebuild(List& t) {
+  // Parsed texts may be running: they are kept until the last Use ends.
   for (auto& [key, entries] : byKey_) {
-    for (Entry& e : entries) retire(std::move(e.parsed));
+    for (Entry& e : entries) {
+      if (uses_ > 0 && e.parsed) retired_.push_back(std::move(e.parsed));
+    }
   }
   last_ = nullptr;
   byKey_.clear();
   byWritten_.clear();
   for (size_t i = 1; i <= t.size(); ++i) {
-    const List* rec = bindingRecord(t, i);
-    if (!rec) continue;
-    const std::string& address = rec->at(Binding::RESISTANCE_ADDRESS).text();
-    addressKey(address, key_);
+    const Value& v = t.at(i);
+    if (!v.isList() || v.list()->size() < Binding::RESISTANCE_ADDRESS) continue;
+    const ListRef& rec = v.list();
+    const Value& address = rec->at(Binding::RESISTANCE_ADDRESS);
+    if (!address.isText()) continue;
+    addressKey(address.text(), key_);
     Entries& entries = byKey_[key_];
     const Value& server = rec->at(Binding::SERVER_INDEX);
     bool seen = false;
     for (const Entry& e : entries) seen = seen || e.server == server;
-    if (!seen) entries.push_back({server, i, t.at(i).list(), address, {}, nullptr});
+    if (!seen) entries.push_back({server, rec, nullptr});
   }
   table_ = &t;
   changes_ = t.changes();
+  ++generation_;
 }
 
 BindingIndex::Entries* BindingIndex::entriesFor(std::string_view address) {
@@ -82,31 +82,25 @@ BindingIndex::Entry* BindingIndex::lookup(const Value& server, std::string_view 
   return nullptr;
 }
 
-bool BindingIndex::stillMatches(const List& t, const Entry& e) {
-  if (e.position > t.size()) return false;
-  const Value& v = t.at(e.position);
-  if (!v.isList() || v.list() != e.record) return false;
-  const Value& address = e.record->at(Binding::RESISTANCE_ADDRESS);
-  return address.isText() && address.text() == e.address && e.record->at(Binding::SERVER_INDEX) == e.server;
+BindingIndex::Hit BindingIndex::hitOf(Entry& e) {
+  const Value& callText = e.record->at(Binding::FUNCTION_NAME);
+  if (!callText.isText()) return {e.record, nullptr};
+  if (!e.parsed) e.parsed = platform::parse(callText.text());
+  return {e.record, e.parsed.get()};
 }
 
 BindingIndex::Hit BindingIndex::find(const Value& server, std::string_view address) {
-  List& t = table(Pub::RESISTANCES);
-  if (table_ != &t || changes_ != t.changes()) rebuild(t);
+  refresh();
   Entry* e = lookup(server, address);
-  if (e && !stillMatches(t, *e)) {
-    rebuild(t);
-    e = lookup(server, address);
-  }
-  if (!e) return {};
-  const Value& callText = e->record->at(Binding::FUNCTION_NAME);
-  if (!callText.isText()) return {e->record, nullptr};
-  if (!e->parsed || e->callText != callText.text()) {
-    retire(std::move(e->parsed));
-    e->callText = callText.text();
-    e->parsed = platform::parse(e->callText);
-  }
-  return {e->record, e->parsed.get()};
+  return e ? hitOf(*e) : Hit{};
+}
+
+const BindingIndex::Hit& BindingIndex::find(const Value& server, std::string_view address, CallSite& site) {
+  site.hit = find(server, address);
+  site.generation = generation_;
+  site.server = server;
+  site.address.assign(address);
+  return site.hit;
 }
 
 }  // namespace runtime

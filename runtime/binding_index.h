@@ -3,13 +3,15 @@
 //
 // For each address (trimmed, upper-cased) it keeps the first binding of each
 // server, in table order, as a scan of QX_RESISTANCES would find it. It is
-// rebuilt when the table is replaced or changes (its change counter), and a
-// hit is checked against the record it names, so an index gone stale in any
-// other way (a record changed in place) is rebuilt rather than trusted.
-// Addresses as callers write them are remembered beside their normalised
-// keys, so a call made again costs one hash lookup.
+// rebuilt when the table is replaced or changes (its change counter counts
+// appends, removals and records replaced through set()); binding records are
+// made by QX_NEWR and never changed in place. Addresses as callers write
+// them are remembered beside their normalised keys, and a caller that calls
+// one address again and again (a fired position) keeps what it found in a
+// CallSite, so a call made again costs no lookup at all.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,13 +32,21 @@ class BindingIndex {
     const platform::Expr* callText = nullptr;
   };
 
+  // What a caller found for one address, valid while the index stands.
+  struct CallSite {
+    uint64_t generation = 0;
+    platform::Value server;
+    std::string address;
+    Hit hit;
+  };
+
   // Held while a hit's call text runs: code it runs may rebuild the index,
   // and the parsed texts it drops are kept until the last Use ends.
   class Use {
    public:
     explicit Use(BindingIndex& index) : index_(index) { ++index_.uses_; }
     ~Use() {
-      if (--index_.uses_ == 0) index_.retired_.clear();
+      if (--index_.uses_ == 0 && !index_.retired_.empty()) index_.retired_.clear();
     }
     Use(const Use&) = delete;
     Use& operator=(const Use&) = delete;
@@ -48,30 +58,36 @@ class BindingIndex {
   // The server's first binding for an address as a caller wrote it (before
   // any argument list); an empty record when it has none.
   Hit find(const platform::Value& server, std::string_view address);
+  // The same, remembered in the site.
+  const Hit& find(const platform::Value& server, std::string_view address, CallSite& site);
+  // True when the site still holds the binding of that address (written
+  // without an argument list) for the server.
+  bool holds(const CallSite& site, const platform::Value& server, std::string_view address) {
+    refresh();
+    return site.generation == generation_ && site.server == server && site.address == address;
+  }
 
  private:
   struct Entry {
     platform::Value server;
-    size_t position;
-    platform::ListRef record;  // what the position held when indexed
-    std::string address;       // its address field then, byte for byte
-    std::string callText;
-    platform::ExprRef parsed;
+    platform::ListRef record;
+    platform::ExprRef parsed;  // parsed at the first call
   };
   using Entries = std::vector<Entry>;
   template <class T>
   using TextMap = std::unordered_map<std::string, T, platform::TextHash, std::equal_to<>>;
 
+  void refresh();
   void rebuild(platform::List& table);
-  void retire(platform::ExprRef parsed);
   Entries* entriesFor(std::string_view address);
   Entry* lookup(const platform::Value& server, std::string_view address);
-  static bool stillMatches(const platform::List& table, const Entry& e);
+  Hit hitOf(Entry& e);
 
   TextMap<Entries> byKey_;
   TextMap<Entries*> byWritten_;  // addresses as written; null for none bound
   const platform::List* table_ = nullptr;
   uint64_t changes_ = 0;
+  uint64_t generation_ = 1;
   std::string key_;
   // The last address found, which idle loops call again and again.
   std::string lastWritten_;

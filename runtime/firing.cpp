@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/frames.h"
 #include "platform/names.h"
@@ -98,13 +99,17 @@ class FiringLoop {
   bool notePosition(size_t r);
 
   // Every step that can run code counts a run. Only code changes the flags,
-  // QX_AS and the server table, so the active server's record is found
-  // again, and a flag found clear is read again, only after a run: the tests
-  // between two positions, or around a missing main resistance, cost nothing.
+  // QX_AS and the server table, so the active server's record is looked up
+  // again only when the table or QX_AS has changed since, and a flag found
+  // clear is read again only after a run: the tests between two positions,
+  // or around a missing main resistance, cost nothing.
   List& server() {
-    if (serverAt_ != runs_) {
+    List& servers = table(Pub::SERVERS);
+    if (!server_ || serversOf_ != &servers || serverChanges_ != servers.changes() || !(serverIndex_ == activeIndex())) {
       server_ = activeServer();
-      serverAt_ = runs_;
+      serversOf_ = &servers;
+      serverChanges_ = servers.changes();
+      serverIndex_ = activeIndex();
     }
     return *server_;
   }
@@ -121,12 +126,22 @@ class FiringLoop {
     ++runs_;
     callAddress(address);
   }
+  // Each position keeps what its last call found: the loop calls the same
+  // addresses cycle after cycle.
+  static BindingIndex::CallSite& siteOf(size_t position) {
+    static std::vector<BindingIndex::CallSite> sites;
+    if (sites.size() < position) sites.resize(position);
+    return sites[position - 1];
+  }
   void callIfSet(const NotedAddress& a) {
     if (a.set) call(a.text);
   }
   void callStart() { callIfSet(start_); }
   void callMain() { callIfSet(main_); }
-  void callPosition() { call(address_); }
+  void callPosition() {
+    ++runs_;
+    callAddress(address_, siteOf(position_));
+  }
   void idleStep() {
     if (table(Pub::IDLE).empty()) return;  // QX_DOEVENTS would do nothing
     ++runs_;
@@ -139,7 +154,9 @@ class FiringLoop {
 
   uint64_t runs_ = 1;
   ListRef server_;
-  uint64_t serverAt_ = 0;
+  const List* serversOf_ = nullptr;
+  uint64_t serverChanges_ = 0;
+  Value serverIndex_;
   uint64_t shutDownClearAt_ = 0;
   uint64_t restartClearAt_ = 0;
   NotedAddress start_;
@@ -151,6 +168,7 @@ class FiringLoop {
   // the position being fired: built in place, not once per call.
   std::string address_;
   size_t branchPrefix_ = 0;
+  size_t position_ = 0;  // the record in QX_RES of the position being fired
 };
 
 void FiringLoop::run() {
@@ -271,6 +289,7 @@ bool FiringLoop::notePosition(size_t r) {
   sys(Sys::FIRE_RESISTANCE) = name;
   address_.resize(branchPrefix_);
   address_ += name.text();
+  position_ = r;
   return true;
 }
 

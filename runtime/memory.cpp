@@ -103,8 +103,7 @@ Value& detail::bindPublic(Pub p) {
   return *slot;
 }
 
-List& listIn(const Value& v) {
-  if (v.isList()) return *v.list();
+List& noList() {
   platform::raiseArgument("table access");
   return scratchList();
 }
@@ -115,10 +114,6 @@ ListRef recordAt(List& t, size_t pos) {
   platform::raiseArgument("record access");
   return List::make();
 }
-
-Value& sys(size_t slot) { return table(Pub::SYSMEM).at(slot); }
-
-Value& activeIndex() { return pub(Pub::AS); }
 
 ListRef activeServer() {
   const Value& rec = table(Pub::SERVERS).at(activeIndex());
@@ -138,8 +133,6 @@ Value raiseCounter(size_t field) {
   counter = counter.number() + 1;
   return counter;
 }
-
-bool ownedByActive(const List& record, size_t serverField) { return record.at(serverField) == activeIndex(); }
 
 ListRef currentRecord(Pub t, size_t idField, size_t counterField) {
   Value counter = serverField(counterField);

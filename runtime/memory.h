@@ -67,24 +67,27 @@ inline Value& pub(Pub p) {
 }
 // The list a variable holds. Before QX_ON has run there is none: that is an
 // argument error, after which an empty scratch list stands in.
-List& listIn(const Value& v);
+List& noList();
+inline List& listIn(const Value& v) { return v.isList() ? *v.list() : noList(); }
 inline List& table(Pub p) { return listIn(pub(p)); }
 // The records of a table hold lists; a record that is none raises as above.
 ListRef recordAt(List& t, size_t pos);
 
 // A slot of the system memory QX_SYSMEM.
-Value& sys(size_t slot);
+inline Value& sys(size_t slot) { return listIn(pub(Pub::SYSMEM)).at(slot); }
 
 // The active server (QX_AS) and its record. With QX_AS 0 there is no record:
 // reading it is out of bounds and takes the run-time error path.
-Value& activeIndex();
+inline Value& activeIndex() { return pub(Pub::AS); }
 ListRef activeServer();
 Value& serverField(size_t field);
 // Raises a counter of the active server by one and returns the new id.
 Value raiseCounter(size_t field);
 
 // True when the record belongs to the active server.
-bool ownedByActive(const List& record, size_t serverField = 1);
+inline bool ownedByActive(const List& record, size_t serverField = 1) {
+  return record.at(serverField) == activeIndex();
+}
 
 // The current record of a kind: the active server's record whose id equals
 // the server's counter for that kind. Null while the counter is 0.

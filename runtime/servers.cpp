@@ -7,7 +7,6 @@
 #include "platform/eval.h"
 #include "platform/frames.h"
 #include "platform/text.h"
-#include "runtime/binding_index.h"
 #include "runtime/memory.h"
 #include "runtime/tables/workareas.h"
 #include "runtime/trace.h"
@@ -79,10 +78,8 @@ void reselectHostArea() {
   tables::go(sys(Sys::HOST_RECNO).number());
 }
 
-BindingIndex& bindings() {
-  static BindingIndex index;
-  return index;
-}
+BindingIndex index;
+BindingIndex& bindings() { return index; }
 
 // The shutdown flag of the server that is active now. With no active server
 // (QX_AS 0, after an idle entry that was registered before any server) there
@@ -115,21 +112,42 @@ Value QX_NEWR(const Value& callText, const Value& address) {
 
 Value QX_CALLR(const Value& address) { return callAddress(address.text()); }
 
+namespace {
+
+Value evaluateHit(const BindingIndex::Hit& hit, std::string_view arguments) {
+  if (!hit.record) return Value();
+  if (arguments.empty()) {
+    if (hit.callText) {
+      if (const platform::ProcedureEntry* p = platform::plainCall(*hit.callText)) return p->fn({});
+      return platform::evaluate(*hit.callText);
+    }
+    return platform::evaluate(hit.record->at(Binding::FUNCTION_NAME).text());
+  }
+  std::string call = hit.record->at(Binding::FUNCTION_NAME).text();
+  call.resize(call.size() >= 2 ? call.size() - 2 : 0);  // its "()"
+  call += platform::trimmed(arguments);
+  return platform::evaluate(call);
+}
+
+}  // namespace
+
 Value callAddress(std::string_view address) {
   Frame f("QX_CALLR");
   reselectHostArea();
   SplitAddress parts = split(address);
   BindingIndex::Use use(bindings());
-  BindingIndex::Hit hit = bindings().find(activeIndex(), parts.address);
-  if (!hit.record) return Value();
-  if (parts.arguments.empty()) {
-    if (hit.callText) return platform::evaluate(*hit.callText);
-    return platform::evaluate(hit.record->at(Binding::FUNCTION_NAME).text());
-  }
-  std::string call = hit.record->at(Binding::FUNCTION_NAME).text();
-  call.resize(call.size() >= 2 ? call.size() - 2 : 0);  // its "()"
-  call += platform::trimmed(parts.arguments);
-  return platform::evaluate(call);
+  return evaluateHit(bindings().find(activeIndex(), parts.address), parts.arguments);
+}
+
+Value callAddress(std::string_view address, BindingIndex::CallSite& site) {
+  Frame f("QX_CALLR");
+  reselectHostArea();
+  BindingIndex::Use use(bindings());
+  // A site remembers an address without an argument list, so the one it
+  // holds needs no splitting.
+  if (bindings().holds(site, activeIndex(), address)) return evaluateHit(site.hit, {});
+  SplitAddress parts = split(address);
+  return evaluateHit(bindings().find(activeIndex(), parts.address, site), parts.arguments);
 }
 
 Value QX_GRFUNC(const Value& address) {

@@ -5,6 +5,7 @@
 
 #include "platform/names.h"
 #include "platform/value.h"
+#include "runtime/binding_index.h"
 
 namespace runtime {
 
@@ -21,6 +22,9 @@ Value QX_CALLR(const Value& address);
 // The same for an address held in a text, so that callers that build
 // addresses (the firing loop) need not make a Value of each.
 Value callAddress(std::string_view address);
+// The same for a caller that calls one address again and again: the site
+// keeps what the last call found while the bindings stay as they were.
+Value callAddress(std::string_view address, BindingIndex::CallSite& site);
 // The call text bound to the address (exact but for letter case), or NIL.
 Value QX_GRFUNC(const Value& address);
 // Registers an idle resistance of the active server.

@@ -56,7 +56,11 @@ Value QX_GVSP(const Value&) {
   return sys(Sys::SHARED_FOLDER);
 }
 
-bool atLevel2() { return QX_GVSL() == Value(2); }
+// Read directly, not through QX_GVSL: the firing loop's poll asks on every cycle.
+bool atLevel2() {
+  const Value& level = sys(Sys::TRANSPORT_LEVEL);
+  return level.isNumber() && level.number() == 2;
+}
 
 Value QX_OVFILE(const Value& fileName) {
   Frame f("QX_OVFILE");

@@ -56,7 +56,7 @@ Error openError(int osCode) {
 Error noVariable() {
   Error e;
   e.genCode = platform::EG_NOVAR;
-  e.subCode = platform::kSubNoVariable;
+  e.subCode = 1003;
   e.description = "Variable does not exist";
   e.operation = "AGE";
   return e;

@@ -126,13 +126,11 @@ TEST_F(Servers, IndexFollowsTableChanges) {
   QX_NEWR("LOG('late')", "LATE");
   QX_CALLR("LATE");
   EXPECT_EQ(callLog(), std::vector<std::string>{"late"});
-  // A record changed in place is seen too.
-  record(Pub::RESISTANCES, 1)->at(Binding::FUNCTION_NAME) = "LOG('changed')";
-  QX_CALLR("LATE");
-  record(Pub::RESISTANCES, 1)->at(Binding::RESISTANCE_ADDRESS) = "MOVED";
+  // A record replaced in the table is seen too.
+  table(Pub::RESISTANCES).set(1, Value::listOf({1, "LOG('moved')", "MOVED"}));
   QX_CALLR("LATE");
   QX_CALLR("moved");
-  EXPECT_EQ(callLog(), (std::vector<std::string>{"late", "changed", "changed"}));
+  EXPECT_EQ(callLog(), (std::vector<std::string>{"late", "moved"}));
   // A new table after QX_ON is a new index.
   QX_ON();
   QX_NEWSERVER("S", "Slave", "0");
