@@ -12,6 +12,7 @@ namespace errors {
 
 namespace {
 
+using platform::adapt;
 using platform::arg;
 using platform::Args;
 
@@ -38,10 +39,10 @@ void registerErrorProcedures() {
       {"HTML_LINETEXT", [](Args a) { return HTML_LINETEXT(handle(arg(a, 0)), text(arg(a, 1))), Value(); }},
       {"HTML_LINE", onHandle<HTML_LINE>},
       {"HTML_END", onHandle<HTML_END>},
-      {"QX_ESARES", [](Args a) { return QX_ESARES(arg(a, 0), arg(a, 1)); }},
-      {"QX_ESAGOAL", [](Args a) { return QX_ESAGOAL(arg(a, 0), arg(a, 1)); }},
-      {"QX_ESASTEP", [](Args a) { return QX_ESASTEP(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3)); }},
-      {"QX_ESMAP", [](Args a) { return QX_ESMAP(arg(a, 0), arg(a, 1)); }},
+      {"QX_ESARES", adapt<QX_ESARES>},
+      {"QX_ESAGOAL", adapt<QX_ESAGOAL>},
+      {"QX_ESASTEP", adapt<QX_ESASTEP>},
+      {"QX_ESMAP", adapt<QX_ESMAP>},
   };
   platform::registerProcedures(kProcs);
 }

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/value.h"
 
@@ -51,6 +52,23 @@ struct ProcedureDef {
   const char* name;
   Procedure fn;
 };
+
+// A procedure from a C++ function of Values: adapt<QX_CALLR> calls
+// QX_CALLR(arg(a, 0)). Arguments not given read as NIL.
+template <class F>
+struct Arity;
+template <class R, class... P>
+struct Arity<R (*)(P...)> {
+  static constexpr size_t value = sizeof...(P);
+};
+template <auto F, size_t... I>
+Value callWith([[maybe_unused]] Args a, std::index_sequence<I...>) {
+  return F(arg(a, I)...);
+}
+template <auto F>
+Value adapt(Args a) {
+  return callWith<F>(a, std::make_index_sequence<Arity<decltype(F)>::value>{});
+}
 void registerProcedures(std::span<const ProcedureDef> defs);
 
 // The entry, or nullptr when no procedure has that name.

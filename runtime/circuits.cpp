@@ -10,6 +10,7 @@ namespace runtime {
 
 using platform::Args;
 using platform::Frame;
+using platform::adapt;
 using platform::arg;
 
 namespace effects {
@@ -71,13 +72,13 @@ Value QX_NRESIS(const Value& name) { return declareOne("QX_NRESIS", Decl::NRESIS
 
 void registerCircuitProcedures() {
   static const platform::ProcedureDef kProcs[] = {
-      {"QX_NEWCIRCUIT", [](Args a) { return QX_NEWCIRCUIT(arg(a, 0)); }},
-      {"QX_MRESIS", [](Args a) { return QX_MRESIS(arg(a, 0)); }},
-      {"QX_MSWITCH", [](Args a) { return QX_MSWITCH(arg(a, 0)); }},
-      {"QX_NEWBRANCH", [](Args a) { return QX_NEWBRANCH(arg(a, 0)); }},
-      {"QX_BPATO", [](Args a) { return QX_BPATO(arg(a, 0)); }},
-      {"QX_BSWITCH", [](Args a) { return QX_BSWITCH(arg(a, 0)); }},
-      {"QX_NRESIS", [](Args a) { return QX_NRESIS(arg(a, 0)); }},
+      {"QX_NEWCIRCUIT", adapt<QX_NEWCIRCUIT>},
+      {"QX_MRESIS", adapt<QX_MRESIS>},
+      {"QX_MSWITCH", adapt<QX_MSWITCH>},
+      {"QX_NEWBRANCH", adapt<QX_NEWBRANCH>},
+      {"QX_BPATO", adapt<QX_BPATO>},
+      {"QX_BSWITCH", adapt<QX_BSWITCH>},
+      {"QX_NRESIS", adapt<QX_NRESIS>},
   };
   platform::registerProcedures(kProcs);
 }

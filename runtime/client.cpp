@@ -15,6 +15,7 @@ namespace runtime {
 
 using platform::Args;
 using platform::Frame;
+using platform::adapt;
 using platform::arg;
 
 namespace {
@@ -254,21 +255,27 @@ Value QX_CDISCONNECT() {
   return Value();
 }
 
+namespace {
+
+Value doNothing(Args) { return Value(); }
+
+}  // namespace
+
 void registerClientProcedures() {
   static const platform::ProcedureDef kProcs[] = {
-      {"QX_SCC", [](Args a) { return QX_SCC(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3)); }},
-      {"QX_CCONNECT", [](Args) { return QX_CCONNECT(); }},
-      {"QX_CSV", [](Args a) { return QX_CSV(arg(a, 0)); }},
-      {"QX_CSD", [](Args a) { return QX_CSD(arg(a, 0)); }},
-      {"QX_CDISCONNECT", [](Args) { return QX_CDISCONNECT(); }},
+      {"QX_SCC", adapt<QX_SCC>},
+      {"QX_CCONNECT", adapt<QX_CCONNECT>},
+      {"QX_CSV", adapt<QX_CSV>},
+      {"QX_CSD", adapt<QX_CSD>},
+      {"QX_CDISCONNECT", adapt<QX_CDISCONNECT>},
       // Offered by name, and doing nothing.
-      {"QX_SIC", [](Args) { return Value(); }},
-      {"QX_CBT", [](Args) { return Value(); }},
-      {"QX_CET", [](Args) { return Value(); }},
-      {"QX_CSIC", [](Args) { return Value(); }},
-      {"QX_CSOC", [](Args) { return Value(); }},
-      {"QX_CCPF", [](Args) { return Value(); }},
-      {"QX_CCGF", [](Args) { return Value(); }},
+      {"QX_SIC", doNothing},
+      {"QX_CBT", doNothing},
+      {"QX_CET", doNothing},
+      {"QX_CSIC", doNothing},
+      {"QX_CSOC", doNothing},
+      {"QX_CCPF", doNothing},
+      {"QX_CCGF", doNothing},
   };
   platform::registerProcedures(kProcs);
 }

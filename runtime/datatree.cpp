@@ -13,6 +13,7 @@ namespace runtime {
 using platform::Args;
 using platform::Frame;
 using platform::TextTest;
+using platform::adapt;
 using platform::arg;
 
 namespace {
@@ -200,17 +201,17 @@ Value QX_GASSN() {
 
 void registerDataTreeProcedures() {
   static const platform::ProcedureDef kProcs[] = {
-      {"QX_NEWATOM", [](Args a) { return QX_NEWATOM(arg(a, 0)); }},
-      {"QX_NEWSHELL", [](Args a) { return QX_NEWSHELL(arg(a, 0)); }},
-      {"QX_NEWSUBSHELL", [](Args a) { return QX_NEWSUBSHELL(arg(a, 0)); }},
-      {"QX_NEWVAR", [](Args a) { return QX_NEWVAR(a); }},
-      {"QX_SELECT", [](Args a) { return QX_SELECT(arg(a, 0), arg(a, 1)); }},
-      {"QX_LOADSUBSHELL", [](Args) { return QX_LOADSUBSHELL(); }},
-      {"QX_UPLOADSUBSHELL", [](Args) { return QX_UPLOADSUBSHELL(); }},
-      {"QX_CNELE", [](Args a) { return QX_CNELE(arg(a, 0), arg(a, 1)); }},
-      {"QX_GAAN", [](Args) { return QX_GAAN(); }},
-      {"QX_GASN", [](Args) { return QX_GASN(); }},
-      {"QX_GASSN", [](Args) { return QX_GASSN(); }},
+      {"QX_NEWATOM", adapt<QX_NEWATOM>},
+      {"QX_NEWSHELL", adapt<QX_NEWSHELL>},
+      {"QX_NEWSUBSHELL", adapt<QX_NEWSUBSHELL>},
+      {"QX_NEWVAR", QX_NEWVAR},
+      {"QX_SELECT", adapt<QX_SELECT>},
+      {"QX_LOADSUBSHELL", adapt<QX_LOADSUBSHELL>},
+      {"QX_UPLOADSUBSHELL", adapt<QX_UPLOADSUBSHELL>},
+      {"QX_CNELE", adapt<QX_CNELE>},
+      {"QX_GAAN", adapt<QX_GAAN>},
+      {"QX_GASN", adapt<QX_GASN>},
+      {"QX_GASSN", adapt<QX_GASSN>},
   };
   platform::registerProcedures(kProcs);
 }

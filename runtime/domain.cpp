@@ -15,6 +15,7 @@ namespace runtime {
 
 using platform::Args;
 using platform::Frame;
+using platform::adapt;
 using platform::arg;
 
 namespace {
@@ -200,27 +201,27 @@ Value QX_FRONT() {
 
 void registerDomainProcedures() {
   static const platform::ProcedureDef kProcs[] = {
-      {"QX_EID", [](Args) { return QX_EID(); }},
-      {"QX_ENUM", [](Args) { return QX_ENUM(); }},
-      {"QX_AEC", [](Args) { return QX_AEC(); }},
-      {"QX_ENAME", [](Args) { return QX_ENAME(); }},
-      {"QX_EVALUE", [](Args) { return QX_EVALUE(); }},
-      {"QX_SEVALUE", [](Args a) { return QX_SEVALUE(arg(a, 0)); }},
-      {"QX_GTFE", [](Args) { return QX_GTFE(); }},
-      {"QX_GTLE", [](Args) { return QX_GTLE(); }},
-      {"QX_GTNE", [](Args) { return QX_GTNE(); }},
-      {"QX_GTPE", [](Args) { return QX_GTPE(); }},
-      {"QX_DAE", [](Args) { return QX_DAE(); }},
-      {"QX_DAAE", [](Args) { return QX_DAAE(); }},
-      {"QX_OEL", [](Args a) { return QX_OEL(arg(a, 0)); }},
-      {"QX_CEL", [](Args a) { return QX_CEL(arg(a, 0)); }},
-      {"QX_AETL", [](Args) { return QX_AETL(); }},
-      {"QX_DEFL", [](Args) { return QX_DEFL(); }},
-      {"QX_SETDOMAIN", [](Args a) { return QX_SETDOMAIN(arg(a, 0)); }},
-      {"QX_CLOSEDOMAIN", [](Args a) { return QX_CLOSEDOMAIN(arg(a, 0)); }},
-      {"QX_PUSH", [](Args a) { return QX_PUSH(arg(a, 0)); }},
-      {"QX_POP", [](Args) { return QX_POP(); }},
-      {"QX_FRONT", [](Args) { return QX_FRONT(); }},
+      {"QX_EID", adapt<QX_EID>},
+      {"QX_ENUM", adapt<QX_ENUM>},
+      {"QX_AEC", adapt<QX_AEC>},
+      {"QX_ENAME", adapt<QX_ENAME>},
+      {"QX_EVALUE", adapt<QX_EVALUE>},
+      {"QX_SEVALUE", adapt<QX_SEVALUE>},
+      {"QX_GTFE", adapt<QX_GTFE>},
+      {"QX_GTLE", adapt<QX_GTLE>},
+      {"QX_GTNE", adapt<QX_GTNE>},
+      {"QX_GTPE", adapt<QX_GTPE>},
+      {"QX_DAE", adapt<QX_DAE>},
+      {"QX_DAAE", adapt<QX_DAAE>},
+      {"QX_OEL", adapt<QX_OEL>},
+      {"QX_CEL", adapt<QX_CEL>},
+      {"QX_AETL", adapt<QX_AETL>},
+      {"QX_DEFL", adapt<QX_DEFL>},
+      {"QX_SETDOMAIN", adapt<QX_SETDOMAIN>},
+      {"QX_CLOSEDOMAIN", adapt<QX_CLOSEDOMAIN>},
+      {"QX_PUSH", adapt<QX_PUSH>},
+      {"QX_POP", adapt<QX_POP>},
+      {"QX_FRONT", adapt<QX_FRONT>},
   };
   platform::registerProcedures(kProcs);
 }

@@ -17,6 +17,7 @@
 
 namespace runtime {
 
+using platform::adapt;
 using platform::arg;
 using platform::Args;
 using platform::Frame;
@@ -407,32 +408,32 @@ Value QX_REPEND() { return nothing("QX_REPEND"); }
 
 void registerFiringProcedures() {
   static const platform::ProcedureDef kProcs[] = {
-      {"QX_FIREON", [](Args) { return QX_FIREON(); }},
-      {"QX_SHUTDOWN", [](Args) { return QX_SHUTDOWN(); }},
-      {"QX_RESTART", [](Args) { return QX_RESTART(); }},
-      {"QX_SDDOWN", [](Args) { return QX_SDDOWN(); }},
-      {"QX_SDUP", [](Args) { return QX_SDUP(); }},
-      {"QX_SDDU", [](Args) { return QX_SDDU(); }},
-      {"QX_SDUD", [](Args) { return QX_SDUD(); }},
-      {"QX_SMSR", [](Args a) { return QX_SMSR(arg(a, 0)); }},
-      {"QX_WCIRCUIT", [](Args a) { return QX_WCIRCUIT(arg(a, 0)); }},
-      {"QX_EWCIRCUIT", [](Args) { return QX_EWCIRCUIT(); }},
-      {"QX_SMRES", [](Args a) { return QX_SMRES(arg(a, 0)); }},
-      {"QX_SMSON", [](Args) { return QX_SMSON(); }},
-      {"QX_SMSOFF", [](Args) { return QX_SMSOFF(); }},
-      {"QX_WBRANCH", [](Args a) { return QX_WBRANCH(arg(a, 0)); }},
-      {"QX_EWBRANCH", [](Args) { return QX_EWBRANCH(); }},
-      {"QX_SSON", [](Args) { return QX_SSON(); }},
-      {"QX_SSOFF", [](Args) { return QX_SSOFF(); }},
-      {"QX_SPARALLEL", [](Args a) { return QX_SPARALLEL(arg(a, 0)); }},
-      {"QX_GBSS", [](Args) { return QX_GBSS(); }},
-      {"QX_GPARALLEL", [](Args) { return QX_GPARALLEL(); }},
-      {"QX_GACIRCUIT", [](Args) { return QX_GACIRCUIT(); }},
-      {"QX_GABRANCH", [](Args) { return QX_GABRANCH(); }},
-      {"QX_GARES", [](Args) { return QX_GARES(); }},
-      {"QX_MEFIREON", [](Args) { return QX_MEFIREON(); }},
-      {"QX_REPSTART", [](Args) { return QX_REPSTART(); }},
-      {"QX_REPEND", [](Args) { return QX_REPEND(); }},
+      {"QX_FIREON", adapt<QX_FIREON>},
+      {"QX_SHUTDOWN", adapt<QX_SHUTDOWN>},
+      {"QX_RESTART", adapt<QX_RESTART>},
+      {"QX_SDDOWN", adapt<QX_SDDOWN>},
+      {"QX_SDUP", adapt<QX_SDUP>},
+      {"QX_SDDU", adapt<QX_SDDU>},
+      {"QX_SDUD", adapt<QX_SDUD>},
+      {"QX_SMSR", adapt<QX_SMSR>},
+      {"QX_WCIRCUIT", adapt<QX_WCIRCUIT>},
+      {"QX_EWCIRCUIT", adapt<QX_EWCIRCUIT>},
+      {"QX_SMRES", adapt<QX_SMRES>},
+      {"QX_SMSON", adapt<QX_SMSON>},
+      {"QX_SMSOFF", adapt<QX_SMSOFF>},
+      {"QX_WBRANCH", adapt<QX_WBRANCH>},
+      {"QX_EWBRANCH", adapt<QX_EWBRANCH>},
+      {"QX_SSON", adapt<QX_SSON>},
+      {"QX_SSOFF", adapt<QX_SSOFF>},
+      {"QX_SPARALLEL", adapt<QX_SPARALLEL>},
+      {"QX_GBSS", adapt<QX_GBSS>},
+      {"QX_GPARALLEL", adapt<QX_GPARALLEL>},
+      {"QX_GACIRCUIT", adapt<QX_GACIRCUIT>},
+      {"QX_GABRANCH", adapt<QX_GABRANCH>},
+      {"QX_GARES", adapt<QX_GARES>},
+      {"QX_MEFIREON", adapt<QX_MEFIREON>},
+      {"QX_REPSTART", adapt<QX_REPSTART>},
+      {"QX_REPEND", adapt<QX_REPEND>},
   };
   platform::registerProcedures(kProcs);
 }

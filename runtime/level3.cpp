@@ -22,6 +22,7 @@ namespace runtime {
 
 using platform::Args;
 using platform::Frame;
+using platform::adapt;
 using platform::arg;
 
 namespace {
@@ -279,16 +280,16 @@ Value QX_L3SV(const Value& vetoName) {
 
 void registerLevel3Procedures() {
   static const platform::ProcedureDef kProcs[] = {
-      {"QX_L3STARTUP", [](Args) { return QX_L3STARTUP(); }},
-      {"QX_IPCLI", [](Args) { return QX_IPCLI(); }},
-      {"QX_DSAP", [](Args a) { return QX_DSAP(arg(a, 0), arg(a, 1), arg(a, 2)); }},
-      {"QX_SSAP", [](Args a) { return QX_SSAP(arg(a, 0)); }},
-      {"QX_STARTBIND", [](Args) { return QX_STARTBIND(); }},
-      {"QX_ENDBIND", [](Args) { return QX_ENDBIND(); }},
-      {"QX_L3CON", [](Args) { return QX_L3CON(); }},
-      {"QX_L3DIS", [](Args) { return QX_L3DIS(); }},
-      {"QX_L3SD", [](Args a) { return QX_L3SD(arg(a, 0)); }},
-      {"QX_L3SV", [](Args a) { return QX_L3SV(arg(a, 0)); }},
+      {"QX_L3STARTUP", adapt<QX_L3STARTUP>},
+      {"QX_IPCLI", adapt<QX_IPCLI>},
+      {"QX_DSAP", adapt<QX_DSAP>},
+      {"QX_SSAP", adapt<QX_SSAP>},
+      {"QX_STARTBIND", adapt<QX_STARTBIND>},
+      {"QX_ENDBIND", adapt<QX_ENDBIND>},
+      {"QX_L3CON", adapt<QX_L3CON>},
+      {"QX_L3DIS", adapt<QX_L3DIS>},
+      {"QX_L3SD", adapt<QX_L3SD>},
+      {"QX_L3SV", adapt<QX_L3SV>},
       {"KEVTAR1", KEVTAR1},
       {"KEVTAR2", KEVTAR2},
       {"KEVTAR3", KEVTAR3},

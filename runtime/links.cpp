@@ -14,6 +14,7 @@ namespace runtime {
 
 using platform::Args;
 using platform::Frame;
+using platform::adapt;
 using platform::arg;
 
 namespace {
@@ -147,18 +148,18 @@ std::string vetoHandler(const List& veto) {
 
 void registerLinkProcedures() {
   static const platform::ProcedureDef kProcs[] = {
-      {"QX_NEWVETO", [](Args a) { return QX_NEWVETO(arg(a, 0)); }},
-      {"QX_VTYPE", [](Args a) { return QX_VTYPE(arg(a, 0)); }},
-      {"QX_NEWCHANNEL", [](Args a) { return QX_NEWCHANNEL(arg(a, 0)); }},
-      {"QX_CHTYPE", [](Args a) { return QX_CHTYPE(arg(a, 0)); }},
-      {"QX_NEWCONNECTION", [](Args a) { return QX_NEWCONNECTION(arg(a, 0)); }},
-      {"QX_CONTYPE", [](Args a) { return QX_CONTYPE(arg(a, 0)); }},
-      {"QX_CONSET", [](Args a) { return QX_CONSET(arg(a, 0), arg(a, 1)); }},
-      {"QX_CONSERVER", [](Args a) { return QX_CONSERVER(arg(a, 0)); }},
-      {"QX_SICH", [](Args a) { return QX_SICH(arg(a, 0)); }},
-      {"QX_OPCH", [](Args a) { return QX_OPCH(arg(a, 0)); }},
-      {"QX_CLOSECH", [](Args) { return QX_CLOSECH(); }},
-      {"QX_CLEARCH", [](Args) { return QX_CLEARCH(); }},
+      {"QX_NEWVETO", adapt<QX_NEWVETO>},
+      {"QX_VTYPE", adapt<QX_VTYPE>},
+      {"QX_NEWCHANNEL", adapt<QX_NEWCHANNEL>},
+      {"QX_CHTYPE", adapt<QX_CHTYPE>},
+      {"QX_NEWCONNECTION", adapt<QX_NEWCONNECTION>},
+      {"QX_CONTYPE", adapt<QX_CONTYPE>},
+      {"QX_CONSET", adapt<QX_CONSET>},
+      {"QX_CONSERVER", adapt<QX_CONSERVER>},
+      {"QX_SICH", adapt<QX_SICH>},
+      {"QX_OPCH", adapt<QX_OPCH>},
+      {"QX_CLOSECH", adapt<QX_CLOSECH>},
+      {"QX_CLEARCH", adapt<QX_CLEARCH>},
   };
   platform::registerProcedures(kProcs);
 }

@@ -9,6 +9,7 @@
 namespace runtime {
 
 using platform::Args;
+using platform::adapt;
 using platform::Frame;
 
 namespace {
@@ -173,19 +174,19 @@ QX_COUNTER_GETTER(QX_CONC, CONNECTIONS_NUMBER)
 
 void registerMemoryProcedures() {
   static const platform::ProcedureDef kProcs[] = {
-      {"QX_ON", [](Args) { return QX_ON(); }},
-      {"QX_AC", [](Args) { return QX_AC(); }},
-      {"QX_SC", [](Args) { return QX_SC(); }},
-      {"QX_SSC", [](Args) { return QX_SSC(); }},
-      {"QX_EC", [](Args) { return QX_EC(); }},
-      {"QX_VC", [](Args) { return QX_VC(); }},
-      {"QX_RC", [](Args) { return QX_RC(); }},
-      {"QX_CC", [](Args) { return QX_CC(); }},
-      {"QX_BC", [](Args) { return QX_BC(); }},
-      {"QX_RESC", [](Args) { return QX_RESC(); }},
-      {"QX_VETOSC", [](Args) { return QX_VETOSC(); }},
-      {"QX_CHC", [](Args) { return QX_CHC(); }},
-      {"QX_CONC", [](Args) { return QX_CONC(); }},
+      {"QX_ON", adapt<QX_ON>},
+      {"QX_AC", adapt<QX_AC>},
+      {"QX_SC", adapt<QX_SC>},
+      {"QX_SSC", adapt<QX_SSC>},
+      {"QX_EC", adapt<QX_EC>},
+      {"QX_VC", adapt<QX_VC>},
+      {"QX_RC", adapt<QX_RC>},
+      {"QX_CC", adapt<QX_CC>},
+      {"QX_BC", adapt<QX_BC>},
+      {"QX_RESC", adapt<QX_RESC>},
+      {"QX_VETOSC", adapt<QX_VETOSC>},
+      {"QX_CHC", adapt<QX_CHC>},
+      {"QX_CONC", adapt<QX_CONC>},
   };
   platform::registerProcedures(kProcs);
 }

@@ -13,6 +13,7 @@
 
 namespace runtime {
 
+using platform::adapt;
 using platform::arg;
 using platform::Args;
 using platform::Frame;
@@ -328,29 +329,29 @@ Value QX_SRVETO() { return registerEvents("QX_SRVETO", kVetoEvents); }
 
 void registerNetworkProcedures() {
   static const platform::ProcedureDef kProcs[] = {
-      {"QX_SERTYPE", [](Args) { return QX_SERTYPE(); }},
-      {"QX_SERNAME", [](Args) { return QX_SERNAME(); }},
-      {"QX_SEREIGEN", [](Args) { return QX_SEREIGEN(); }},
-      {"QX_SNEWNET", [](Args) { return QX_SNEWNET(); }},
-      {"QX_SASER", [](Args a) { return QX_SASER(arg(a, 0), arg(a, 1), arg(a, 2)); }},
-      {"QX_GETNETNAME", [](Args) { return QX_GETNETNAME(); }},
-      {"QX_GETNETTYPE", [](Args) { return QX_GETNETTYPE(); }},
-      {"QX_SETDS", [](Args a) { return QX_SETDS(arg(a, 0)); }},
-      {"QX_SETCS", [](Args a) { return QX_SETCS(arg(a, 0)); }},
-      {"QX_SETVS", [](Args a) { return QX_SETVS(arg(a, 0)); }},
-      {"QX_SETQX", [](Args a) { return QX_SETQX(arg(a, 0)); }},
-      {"QX_SYSWORK", [](Args) { return QX_SYSWORK(); }},
-      {"QX_SYSON", [](Args) { return QX_SYSON(); }},
-      {"QX_SYSOFF", [](Args) { return QX_SYSOFF(); }},
-      {"QX_SYSSTATUS", [](Args) { return QX_SYSSTATUS(); }},
-      {"QX_SYSADD", [](Args a) { return QX_SYSADD(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3)); }},
-      {"QX_SYSDEL", [](Args a) { return QX_SYSDEL(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3)); }},
-      {"QX_SYSRUN", [](Args a) { return QX_SYSRUN(arg(a, 0)); }},
-      {"QX_SFON", [](Args) { return QX_SFON(); }},
-      {"QX_SFOFF", [](Args) { return QX_SFOFF(); }},
-      {"QX_SRDATA", [](Args) { return QX_SRDATA(); }},
-      {"QX_SRCODE", [](Args) { return QX_SRCODE(); }},
-      {"QX_SRVETO", [](Args) { return QX_SRVETO(); }},
+      {"QX_SERTYPE", adapt<QX_SERTYPE>},
+      {"QX_SERNAME", adapt<QX_SERNAME>},
+      {"QX_SEREIGEN", adapt<QX_SEREIGEN>},
+      {"QX_SNEWNET", adapt<QX_SNEWNET>},
+      {"QX_SASER", adapt<QX_SASER>},
+      {"QX_GETNETNAME", adapt<QX_GETNETNAME>},
+      {"QX_GETNETTYPE", adapt<QX_GETNETTYPE>},
+      {"QX_SETDS", adapt<QX_SETDS>},
+      {"QX_SETCS", adapt<QX_SETCS>},
+      {"QX_SETVS", adapt<QX_SETVS>},
+      {"QX_SETQX", adapt<QX_SETQX>},
+      {"QX_SYSWORK", adapt<QX_SYSWORK>},
+      {"QX_SYSON", adapt<QX_SYSON>},
+      {"QX_SYSOFF", adapt<QX_SYSOFF>},
+      {"QX_SYSSTATUS", adapt<QX_SYSSTATUS>},
+      {"QX_SYSADD", adapt<QX_SYSADD>},
+      {"QX_SYSDEL", adapt<QX_SYSDEL>},
+      {"QX_SYSRUN", adapt<QX_SYSRUN>},
+      {"QX_SFON", adapt<QX_SFON>},
+      {"QX_SFOFF", adapt<QX_SFOFF>},
+      {"QX_SRDATA", adapt<QX_SRDATA>},
+      {"QX_SRCODE", adapt<QX_SRCODE>},
+      {"QX_SRVETO", adapt<QX_SRVETO>},
   };
   platform::registerProcedures(kProcs);
 }

@@ -19,6 +19,7 @@ using platform::Frame;
 using platform::Prefix;
 using platform::Trimmed;
 using platform::Upper;
+using platform::adapt;
 using platform::arg;
 
 namespace {
@@ -397,18 +398,18 @@ Value QX_CASMETHOD() {
 
 void registerObjectProcedures() {
   static const platform::ProcedureDef kProcs[] = {
-      {"QX_NCLASS", [](Args a) { return QX_NCLASS(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3)); }},
-      {"QX_NOBJECT", [](Args a) { return QX_NOBJECT(arg(a, 0), arg(a, 1)); }},
-      {"QX_WITHOBJ", [](Args a) { return QX_WITHOBJ(arg(a, 0)); }},
-      {"QX_EWITHOBJECT", [](Args) { return QX_EWITHOBJECT(); }},
-      {"QX_DELCLASS", [](Args a) { return QX_DELCLASS(arg(a, 0)); }},
-      {"QX_DELOBJECT", [](Args a) { return QX_DELOBJECT(arg(a, 0)); }},
-      {"QX_OOP2", [](Args a) { return QX_OOP2(arg(a, 0)); }},
-      {"QX_OOP1", [](Args a) { return QX_OOP1(arg(a, 0), arg(a, 1)); }},
-      {"QX_HOOP1", [](Args a) { return QX_HOOP1(arg(a, 0), arg(a, 1)); }},
-      {"QX_HOOP2", [](Args a) { return QX_HOOP2(arg(a, 0)); }},
-      {"QX_HOOP3", [](Args a) { return QX_HOOP3(arg(a, 0)); }},
-      {"QX_CASMETHOD", [](Args) { return QX_CASMETHOD(); }},
+      {"QX_NCLASS", adapt<QX_NCLASS>},
+      {"QX_NOBJECT", adapt<QX_NOBJECT>},
+      {"QX_WITHOBJ", adapt<QX_WITHOBJ>},
+      {"QX_EWITHOBJECT", adapt<QX_EWITHOBJECT>},
+      {"QX_DELCLASS", adapt<QX_DELCLASS>},
+      {"QX_DELOBJECT", adapt<QX_DELOBJECT>},
+      {"QX_OOP2", adapt<QX_OOP2>},
+      {"QX_OOP1", adapt<QX_OOP1>},
+      {"QX_HOOP1", adapt<QX_HOOP1>},
+      {"QX_HOOP2", adapt<QX_HOOP2>},
+      {"QX_HOOP3", adapt<QX_HOOP3>},
+      {"QX_CASMETHOD", adapt<QX_CASMETHOD>},
   };
   platform::registerProcedures(kProcs);
 }

@@ -16,6 +16,7 @@ namespace runtime {
 
 using platform::Args;
 using platform::Frame;
+using platform::adapt;
 using platform::arg;
 
 namespace {
@@ -197,13 +198,13 @@ Value QX_SLEEPT(const Value& seconds) {
 
 void registerServerProcedures() {
   static const platform::ProcedureDef kProcs[] = {
-      {"QX_NEWSERVER", [](Args a) { return QX_NEWSERVER(arg(a, 0), arg(a, 1), arg(a, 2)); }},
-      {"QX_NEWR", [](Args a) { return QX_NEWR(arg(a, 0), arg(a, 1)); }},
-      {"QX_CALLR", [](Args a) { return QX_CALLR(arg(a, 0)); }},
-      {"QX_GRFUNC", [](Args a) { return QX_GRFUNC(arg(a, 0)); }},
-      {"QX_ADDRES", [](Args a) { return QX_ADDRES(arg(a, 0)); }},
-      {"QX_DOEVENTS", [](Args) { return QX_DOEVENTS(); }},
-      {"QX_SLEEPT", [](Args a) { return QX_SLEEPT(arg(a, 0)); }},
+      {"QX_NEWSERVER", adapt<QX_NEWSERVER>},
+      {"QX_NEWR", adapt<QX_NEWR>},
+      {"QX_CALLR", adapt<QX_CALLR>},
+      {"QX_GRFUNC", adapt<QX_GRFUNC>},
+      {"QX_ADDRES", adapt<QX_ADDRES>},
+      {"QX_DOEVENTS", adapt<QX_DOEVENTS>},
+      {"QX_SLEEPT", adapt<QX_SLEEPT>},
   };
   platform::registerProcedures(kProcs);
 }

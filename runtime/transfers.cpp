@@ -10,6 +10,7 @@ namespace runtime {
 
 using platform::Args;
 using platform::Frame;
+using platform::adapt;
 using platform::arg;
 
 namespace {
@@ -104,13 +105,11 @@ Value QX_ADDMARK(const Value& mark, const Value& atom, const Value& shell, const
 
 void registerTransferProcedures() {
   static const platform::ProcedureDef kProcs[] = {
-      {"QX_COPYTA", [](Args a) { return QX_COPYTA(arg(a, 0), arg(a, 1), arg(a, 2)); }},
-      {"QX_ACOPYTA",
-       [](Args a) { return QX_ACOPYTA(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3), arg(a, 4), arg(a, 5)); }},
-      {"QX_MOVETA", [](Args a) { return QX_MOVETA(arg(a, 0), arg(a, 1), arg(a, 2)); }},
-      {"QX_AMOVETA",
-       [](Args a) { return QX_AMOVETA(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3), arg(a, 4), arg(a, 5)); }},
-      {"QX_ADDMARK", [](Args a) { return QX_ADDMARK(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3)); }},
+      {"QX_COPYTA", adapt<QX_COPYTA>},
+      {"QX_ACOPYTA", adapt<QX_ACOPYTA>},
+      {"QX_MOVETA", adapt<QX_MOVETA>},
+      {"QX_AMOVETA", adapt<QX_AMOVETA>},
+      {"QX_ADDMARK", adapt<QX_ADDMARK>},
   };
   platform::registerProcedures(kProcs);
 }

@@ -16,6 +16,7 @@ namespace runtime {
 
 using platform::Args;
 using platform::Frame;
+using platform::adapt;
 using platform::arg;
 
 namespace {
@@ -394,28 +395,28 @@ Value QX_GVDEC() {
 
 void registerTransportProcedures() {
   static const platform::ProcedureDef kProcs[] = {
-      {"QX_SVSL", [](Args a) { return QX_SVSL(arg(a, 0)); }},
-      {"QX_GVSL", [](Args) { return QX_GVSL(); }},
-      {"QX_SVSP", [](Args a) { return QX_SVSP(arg(a, 0)); }},
-      {"QX_GVSP", [](Args a) { return QX_GVSP(arg(a, 0)); }},
-      {"QX_OVFILE", [](Args a) { return QX_OVFILE(arg(a, 0)); }},
-      {"QX_CVFILE", [](Args) { return QX_CVFILE(); }},
-      {"QX_CVSER", [](Args) { return QX_CVSER(); }},
-      {"QX_VSL2ICA", [](Args a) { return QX_VSL2ICA(arg(a, 0)); }},
-      {"QX_VSL2DFCA", [](Args a) { return QX_VSL2DFCA(arg(a, 0)); }},
-      {"QX_ACCCON", [](Args) { return QX_ACCCON(); }},
-      {"QX_REFCON", [](Args) { return QX_REFCON(); }},
-      {"QX_CONACC", [](Args) { return QX_CONACC(); }},
-      {"QX_RECVETO", [](Args a) { return QX_RECVETO(arg(a, 0)); }},
-      {"QX_SENVETO", [](Args a) { return QX_SENVETO(arg(a, 0)); }},
-      {"QX_RTCON", [](Args) { return QX_RTCON(); }},
-      {"QX_RTSD", [](Args) { return QX_RTSD(); }},
-      {"QX_RTSV", [](Args) { return QX_RTSV(); }},
-      {"QX_RVNAME", [](Args) { return QX_RVNAME(); }},
-      {"QX_GSSNAME", [](Args) { return QX_GSSNAME(); }},
-      {"QX_GSSTYPE", [](Args) { return QX_GSSTYPE(); }},
-      {"QX_GSSEV", [](Args) { return QX_GSSEV(); }},
-      {"QX_GVDEC", [](Args) { return QX_GVDEC(); }},
+      {"QX_SVSL", adapt<QX_SVSL>},
+      {"QX_GVSL", adapt<QX_GVSL>},
+      {"QX_SVSP", adapt<QX_SVSP>},
+      {"QX_GVSP", adapt<QX_GVSP>},
+      {"QX_OVFILE", adapt<QX_OVFILE>},
+      {"QX_CVFILE", adapt<QX_CVFILE>},
+      {"QX_CVSER", adapt<QX_CVSER>},
+      {"QX_VSL2ICA", adapt<QX_VSL2ICA>},
+      {"QX_VSL2DFCA", adapt<QX_VSL2DFCA>},
+      {"QX_ACCCON", adapt<QX_ACCCON>},
+      {"QX_REFCON", adapt<QX_REFCON>},
+      {"QX_CONACC", adapt<QX_CONACC>},
+      {"QX_RECVETO", adapt<QX_RECVETO>},
+      {"QX_SENVETO", adapt<QX_SENVETO>},
+      {"QX_RTCON", adapt<QX_RTCON>},
+      {"QX_RTSD", adapt<QX_RTSD>},
+      {"QX_RTSV", adapt<QX_RTSV>},
+      {"QX_RVNAME", adapt<QX_RVNAME>},
+      {"QX_GSSNAME", adapt<QX_GSSNAME>},
+      {"QX_GSSTYPE", adapt<QX_GSSTYPE>},
+      {"QX_GSSEV", adapt<QX_GSSEV>},
+      {"QX_GVDEC", adapt<QX_GVDEC>},
   };
   platform::registerProcedures(kProcs);
 }

@@ -17,6 +17,7 @@ namespace runtime {
 
 using platform::Args;
 using platform::Frame;
+using platform::adapt;
 using platform::arg;
 
 namespace {
@@ -281,26 +282,25 @@ Value QX_TAR() {
 
 void registerVdfProcedures() {
   static const platform::ProcedureDef kProcs[] = {
-      {"QX_NVDF",
-       [](Args a) { return QX_NVDF(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3), arg(a, 4), arg(a, 5), arg(a, 6)); }},
-      {"QX_OVDF", [](Args a) { return QX_OVDF(arg(a, 0)); }},
-      {"QX_CVDF", [](Args) { return QX_CVDF(); }},
-      {"QX_SAREA", [](Args a) { return QX_SAREA(arg(a, 0)); }},
-      {"QX_GAANUM", [](Args) { return QX_GAANUM(); }},
-      {"QX_GAVDFNAME", [](Args) { return QX_GAVDFNAME(); }},
-      {"QX_ADDNR", [](Args) { return QX_ADDNR(); }},
-      {"QX_DELTR", [](Args) { return QX_DELTR(); }},
-      {"QX_GOTOFR", [](Args) { return QX_GOTOFR(); }},
-      {"QX_GOTOLR", [](Args) { return QX_GOTOLR(); }},
-      {"QX_GOTONR", [](Args) { return QX_GOTONR(); }},
-      {"QX_GOTOPR", [](Args) { return QX_GOTOPR(); }},
-      {"QX_GRN", [](Args) { return QX_GRN(); }},
-      {"QX_GRC", [](Args) { return QX_GRC(); }},
-      {"QX_LR", [](Args) { return QX_LR(); }},
-      {"QX_UR", [](Args) { return QX_UR(); }},
-      {"QX_SEARABOUT", [](Args a) { return QX_SEARABOUT(arg(a, 0)); }},
-      {"QX_SEAROTHER", [](Args) { return QX_SEAROTHER(); }},
-      {"QX_TAR", [](Args) { return QX_TAR(); }},
+      {"QX_NVDF", adapt<QX_NVDF>},
+      {"QX_OVDF", adapt<QX_OVDF>},
+      {"QX_CVDF", adapt<QX_CVDF>},
+      {"QX_SAREA", adapt<QX_SAREA>},
+      {"QX_GAANUM", adapt<QX_GAANUM>},
+      {"QX_GAVDFNAME", adapt<QX_GAVDFNAME>},
+      {"QX_ADDNR", adapt<QX_ADDNR>},
+      {"QX_DELTR", adapt<QX_DELTR>},
+      {"QX_GOTOFR", adapt<QX_GOTOFR>},
+      {"QX_GOTOLR", adapt<QX_GOTOLR>},
+      {"QX_GOTONR", adapt<QX_GOTONR>},
+      {"QX_GOTOPR", adapt<QX_GOTOPR>},
+      {"QX_GRN", adapt<QX_GRN>},
+      {"QX_GRC", adapt<QX_GRC>},
+      {"QX_LR", adapt<QX_LR>},
+      {"QX_UR", adapt<QX_UR>},
+      {"QX_SEARABOUT", adapt<QX_SEARABOUT>},
+      {"QX_SEAROTHER", adapt<QX_SEAROTHER>},
+      {"QX_TAR", adapt<QX_TAR>},
   };
   platform::registerProcedures(kProcs);
 }

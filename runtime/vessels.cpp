@@ -15,6 +15,7 @@ namespace runtime {
 
 using platform::Args;
 using platform::Frame;
+using platform::adapt;
 using platform::arg;
 
 namespace effects {
@@ -192,14 +193,14 @@ Value QX_UNAR() {
 
 void registerVesselProcedures() {
   static const platform::ProcedureDef kProcs[] = {
-      {"QX_NEWVESSEL", [](Args a) { return QX_NEWVESSEL(arg(a, 0)); }},
-      {"QX_NEWREACTION", [](Args a) { return QX_NEWREACTION(arg(a, 0)); }},
-      {"QX_NEWRITEM", [](Args a) { return QX_NEWRITEM(arg(a, 0), arg(a, 1)); }},
-      {"QX_OVESSEL", [](Args a) { return QX_OVESSEL(arg(a, 0)); }},
-      {"QX_CVESSEL", [](Args) { return QX_CVESSEL(); }},
-      {"QX_SAA", [](Args) { return QX_SAA(); }},
-      {"QX_AR", [](Args a) { return QX_AR(arg(a, 0)); }},
-      {"QX_UNAR", [](Args) { return QX_UNAR(); }},
+      {"QX_NEWVESSEL", adapt<QX_NEWVESSEL>},
+      {"QX_NEWREACTION", adapt<QX_NEWREACTION>},
+      {"QX_NEWRITEM", adapt<QX_NEWRITEM>},
+      {"QX_OVESSEL", adapt<QX_OVESSEL>},
+      {"QX_CVESSEL", adapt<QX_CVESSEL>},
+      {"QX_SAA", adapt<QX_SAA>},
+      {"QX_AR", adapt<QX_AR>},
+      {"QX_UNAR", adapt<QX_UNAR>},
   };
   platform::registerProcedures(kProcs);
   registerFamilies(std::make_index_sequence<std::size(kFamilies)>{});
