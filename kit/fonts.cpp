@@ -12,18 +12,18 @@ int pixelHeight(int points) {
   return points * dpi / 72;
 }
 
-Handle fontFor(const FontSpec& spec) {
-  if (spec.points == 0) return 0;
+Handle fontFor(const FontSpec& font) {
+  if (font.points == 0) return 0;
   for (Entry& e : controlTable()) {
-    if (e.type == "FONT" && e.font && e.name == spec.face && e.points == spec.points) return e.handle;
+    if (e.type == "FONT" && e.font && e.name == font.face && e.points == font.points) return e.handle;
   }
-  QFont f(QString::fromStdString(spec.face));
-  f.setPixelSize(pixelHeight(spec.points));
+  QFont f(QString::fromStdString(font.face));
+  f.setPixelSize(pixelHeight(font.points));
   f.setWeight(QFont::Normal);
   f.setStyleStrategy(QFont::PreferOutline);
-  Entry& e = addEntry("FONT", spec.face, 0, nullptr);
+  Entry& e = addEntry("FONT", font.face, 0, nullptr);
   e.font = f;
-  e.points = spec.points;
+  e.points = font.points;
   return e.handle;
 }
 

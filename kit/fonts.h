@@ -17,7 +17,7 @@ int pixelHeight(int points);
 
 // The "FONT" entry of a regular-weight face and size, made on first use and
 // shared after; 0 for points 0.
-Handle fontFor(const FontSpec& spec);
+Handle fontFor(const FontSpec& font);
 // Frees the font of a "FONT" entry; the widgets keep what they show.
 void deleteFont(Handle font);
 

@@ -57,7 +57,7 @@ int ansiColour(std::string_view letters) {
   return -1;
 }
 
-// One side of a colour spec: letters with "+" (bright) or "*" (blink) anywhere.
+// One side of a colour setting: letters with "+" (bright) or "*" (blink) anywhere.
 void appendSide(std::string& seq, std::string_view side, int base, int brightBase) {
   bool bright = false;
   std::string letters;
@@ -81,9 +81,9 @@ void consoleWrite(std::string_view text) { current()->write(toUtf8(text)); }
 
 void consoleLine(std::string_view text) { current()->write(toUtf8(text) + "\n"); }
 
-void consoleColour(std::string_view spec) {
-  std::string_view fg = spec.substr(0, spec.find('/'));
-  std::string_view bg = spec.find('/') == std::string_view::npos ? "" : spec.substr(spec.find('/') + 1);
+void consoleColour(std::string_view colours) {
+  std::string_view fg = colours.substr(0, colours.find('/'));
+  std::string_view bg = colours.find('/') == std::string_view::npos ? "" : colours.substr(colours.find('/') + 1);
   std::string seq = "\x1b[0";
   appendSide(seq, fg, 30, 90);
   appendSide(seq, bg, 40, 100);

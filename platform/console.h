@@ -29,9 +29,9 @@ void setTerminal(Terminal* t);
 void consoleWrite(std::string_view text);
 // The text and a line end.
 void consoleLine(std::string_view text);
-// A colour in the letters of the system's colour specs, such as "BG+/RB"
+// A colour in the letters of the system's colour settings, such as "BG+/RB"
 // (bright cyan on magenta): foreground/background, "+" for bright.
-void consoleColour(std::string_view spec);
+void consoleColour(std::string_view colours);
 // Clears the screen and puts the cursor at row 0, column 0.
 void consoleClear();
 void consoleDiscardInput();

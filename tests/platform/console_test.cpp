@@ -16,13 +16,13 @@ TEST(Console, LinesConvertedToUtf8) {
 
 TEST(Console, Colours) {
   struct Case {
-    const char* spec;
+    const char* colours;
     const char* seq;
   } cases[] = {{"BG+/RB", "\x1b[0;96;45m"}, {"W/N", "\x1b[0;37;40m"}, {"gr+/b", "\x1b[0;93;44m"}, {"N", "\x1b[0;30m"}};
   for (const auto& c : cases) {
     RecordingTerminal t;
-    consoleColour(c.spec);
-    EXPECT_EQ(t.out, c.seq) << c.spec;
+    consoleColour(c.colours);
+    EXPECT_EQ(t.out, c.seq) << c.colours;
   }
 }
 
