@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libffi-dev libasound2-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2 fonts-noto-core fontconfig
+  fonts-liberation2 fonts-noto-core fonts-hosny-amiri fontconfig
   xvfb xauth xdotool imagemagick espeak-ng
 )
 

@@ -1,0 +1,33 @@
+#include "app/program.h"
+
+#include "app/procedures.h"
+#include "app/startup.h"
+#include "errors/handler.h"
+#include "errors/procedures.h"
+#include "kit/application.h"
+#include "native/procedures.h"
+#include "platform/error.h"
+#include "runtime/procedures.h"
+
+namespace app {
+
+void registerProgramProcedures() {
+  runtime::registerRuntimeProcedures();
+  native::registerNativeProcedures();
+  errors::registerErrorProcedures();
+  registerAppProcedures();
+}
+
+void runProgram() {
+  registerProgramProcedures();
+  try {
+    errors::ERRORSYS();
+    INIT_TELMO();
+    MAIN();
+  } catch (const platform::ProgramStop&) {
+    // The stop has printed its message; nothing on the way may catch it.
+  }
+  kit::endProcess();
+}
+
+}  // namespace app

@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# The real program under Xvfb: its window and title, the right-to-left
+# layout on a screenshot, each button changing only its label's pixels, the
+# greeting reaching ALSA (pointed at a file), the window without its
+# greeting, and the menu item ending the process with exit code 0.
+#   e2e_test.sh PATH/TO/telmo
+set -euo pipefail
+
+program=$(realpath "$1")
+
+if [ -z "${QX_E2E_DISPLAY:-}" ]; then
+  for tool in xvfb-run xdotool import compare; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "SKIP: $tool is missing (scripts/setup.sh installs it)"
+      exit 77
+    fi
+  done
+  QX_E2E_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+
+convert=/usr/bin/convert  # ImageMagick's own
+title="برنامج TELMO الاصدار الاول"
+client_width=521  # 527 less the frame
+menu_height=20
+
+work=$(mktemp -d)
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# ALSA's default device writes what is played to a file.
+mkdir -p "$work/home"
+cat >"$work/home/.asoundrc" <<EOF
+pcm.!default { type file slave.pcm "null" file "$work/OUT" format "raw" }
+EOF
+export HOME=$work/home XDG_CONFIG_HOME=$work/home
+unset ALSA_CONFIG_PATH
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Starts the program from a folder and waits for its window: sets pid, wid.
+start() {
+  (cd "$1" && exec "$2" 2>"$work/stderr") &
+  pid=$!
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name TELMO | head -1) || true
+}
+
+shot() { import -window "$wid" "$1"; }
+
+# Pixels that differ between two images.
+differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+# The window rectangle of a control, given as the program places it: x from
+# the client area's right edge, y below the menu bar.
+rect() { # x y width height -> x0,y0 x1,y1
+  local x0=$((client_width - $1 - $3)) y0=$(($2 + menu_height))
+  echo "$x0,$y0 $((x0 + $3 - 1)),$((y0 + $4 - 1))"
+}
+
+# Each button with its label: name x y width height, then the label's.
+controls=(
+  "btn1 368 281 100 30 lbl1 22 54 115 28"
+  "btn2 38 281 124 32 lbl2 4 6 179 30"
+  "btn3 352 323 160 32 lbl3 41 103 78 24"
+  "btn4 366 230 100 30 lbl4 207 106 87 25"
+  "btn5 220 325 100 30 lbl5 216 9 107 26"
+  "btn6 216 256 100 30 lbl6 208 55 104 32"
+  "btn7 43 233 113 33 lbl7 8 152 286 32"
+  "btn8 17 322 178 33 lbl8 372 5 144 30"
+)
+about_button="191 388 138 38"
+
+# Clicking focuses a button, which repaints it: buttons are left out of the
+# comparison, and so is the label that is to change.
+masked() { # image label-rect out
+  local draw=()
+  for c in "${controls[@]}" "x $about_button"; do
+    read -r _ x y w h _ <<<"$c"
+    draw+=(-draw "rectangle $(rect "$x" "$y" "$w" "$h")")
+  done
+  "$convert" "$1" -fill black "${draw[@]}" -draw "rectangle $2" "$3"
+}
+
+# Clicks a button and checks that only its label's pixels change.
+click_changes_only_its_label() { # control line
+  read -r name x y w h label lx ly lw lh <<<"$1"
+  local cx=$((client_width - x - w / 2)) cy=$((y + menu_height + h / 2))
+  local before=$work/before.png after=$work/after.png
+  shot "$before"
+  xdotool mousemove --window "$wid" "$cx" "$cy" click 1
+  for _ in $(seq 20); do
+    shot "$after"
+    [ "$(differing "$before" "$after")" != 0 ] && break
+    sleep 0.05
+  done
+  sleep 0.1
+  shot "$after"
+  local r
+  r=$(rect "$lx" "$ly" "$lw" "$lh")
+  local crop="${lw}x${lh}+${r%%,*}+$((ly + menu_height))"
+  "$convert" "$before" -crop "$crop" +repage "$work/label_before.png"
+  "$convert" "$after" -crop "$crop" +repage "$work/label_after.png"
+  [ "$(differing "$work/label_before.png" "$work/label_after.png")" != 0 ] || fail "$name did not change $label"
+  masked "$before" "$r" "$work/rest_before.png"
+  masked "$after" "$r" "$work/rest_after.png"
+  local rest
+  rest=$(differing "$work/rest_before.png" "$work/rest_after.png")
+  [ "$rest" = 0 ] || fail "$name changed $rest pixels outside $label"
+}
+
+# The darkest pixel of a region, 0 (black) to 1 (white).
+darkest() { "$convert" "$1" -crop "$2" +repage -colorspace Gray -format "%[fx:minima]" info:; }
+
+echo "-- the program with its greeting"
+mkdir -p "$work/run"
+start "$work/run" "$program"
+[ -n "$wid" ] || { fail "no window appeared"; cat "$work/stderr"; exit 1; }
+[ "$(xdotool getwindowname "$wid")" = "$title" ] || fail "title is '$(xdotool getwindowname "$wid")'"
+
+# The greeting has played before the loop starts: all its samples are there.
+wav=$(dirname "$program")/Besm.wav
+for _ in $(seq 100); do
+  [ "$(stat -c %s "$work/OUT" 2>/dev/null || echo 0)" -ge $(($(stat -c %s "$wav") - 44)) ] && break
+  sleep 0.05
+done
+cmp -s <(tail -c +45 "$wav") "$work/OUT" || fail "the greeting's samples did not arrive at ALSA"
+
+shot "$work/window.png"
+# Right to left: the menu's one title stands at the right end of the bar.
+awk -v r="$(darkest "$work/window.png" "60x${menu_height}+$((client_width - 60))+0")" \
+  -v l="$(darkest "$work/window.png" "60x${menu_height}+0+0")" 'BEGIN { exit !(r < 0.4 && l > 0.6) }' ||
+  fail "the menu title is not at the right end of the menu bar"
+
+for c in "${controls[@]}"; do click_changes_only_its_label "$c"; done
+
+echo "-- the menu item ends the program"
+# The popup opens under its title at the right end of the bar; Down and
+# Return choose its one item. A popup slow to open gets another try.
+ended=""
+for _ in 1 2 3; do
+  xdotool mousemove --window "$wid" $((client_width - 15)) 10 click 1
+  sleep 0.3
+  xdotool key Down Return
+  if timeout 2 tail --pid="$pid" -f /dev/null; then
+    ended=1
+    break
+  fi
+  xdotool key Escape
+done
+if [ -n "$ended" ]; then
+  code=0
+  wait "$pid" || code=$?
+  [ "$code" = 0 ] || fail "exit code $code after the menu item"
+else
+  fail "the program did not end from the menu item"
+  kill "$pid"
+fi
+pid=""
+
+echo "-- the program without its greeting"
+mkdir -p "$work/bare"
+cp "$program" "$work/bare/"
+rm -f "$work/OUT"
+start "$work/bare" "$work/bare/$(basename "$program")"
+if [ -n "$wid" ]; then
+  click_changes_only_its_label "${controls[0]}"
+  [ ! -e "$work/OUT" ] || fail "something was played without Besm.wav"
+else
+  fail "no window appeared without Besm.wav"
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "all end-to-end checks passed"
