@@ -54,3 +54,15 @@ void Sound::play(const std::atomic<bool>& stop) {
 }
 
 }  // namespace compat
+
+// The entry points WINMM finds when it first plays: the sound libraries are
+// loaded only then, not with every program that links WINMM.
+extern "C" {
+__attribute__((visibility("default"))) compat::Sound* qx_sound_open(const char* path) {
+  return compat::Sound::open(path).release();
+}
+__attribute__((visibility("default"))) void qx_sound_play(compat::Sound* sound, const std::atomic<bool>* stop) {
+  sound->play(*stop);
+}
+__attribute__((visibility("default"))) void qx_sound_close(compat::Sound* sound) { delete sound; }
+}

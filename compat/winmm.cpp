@@ -8,8 +8,11 @@
 #include <system_error>
 #include <thread>
 
-#include "compat/sound.h"
+#include <dlfcn.h>
 
+namespace compat {
+class Sound;
+}
 using compat::Sound;
 
 namespace fs = std::filesystem;
@@ -36,15 +39,54 @@ std::string soundPath(const char* name) {
   return !ec && isFile(beside) ? beside.string() : std::string();
 }
 
+// The sound library, loaded from beside this one at the first play.
+class SoundLibrary {
+ public:
+  static SoundLibrary& get() {
+    static SoundLibrary library;
+    return library;
+  }
+  bool loaded() const { return open_ && play_ && close_; }
+  Sound* open(const std::string& path) const { return open_(path.c_str()); }
+  void play(Sound* s, const std::atomic<bool>& stop) const { play_(s, &stop); }
+  void close(Sound* s) const { close_(s); }
+
+ private:
+  SoundLibrary() {
+    Dl_info self;
+    if (dladdr(reinterpret_cast<void*>(&sndPlaySoundA), &self) == 0 || self.dli_fname == nullptr) return;
+    std::string path = fs::path(self.dli_fname).parent_path() / "libqx_sound.so";
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return;
+    open_ = reinterpret_cast<Sound* (*)(const char*)>(dlsym(handle, "qx_sound_open"));
+    play_ = reinterpret_cast<void (*)(Sound*, const std::atomic<bool>*)>(dlsym(handle, "qx_sound_play"));
+    close_ = reinterpret_cast<void (*)(Sound*)>(dlsym(handle, "qx_sound_close"));
+  }
+  Sound* (*open_)(const char*) = nullptr;
+  void (*play_)(Sound*, const std::atomic<bool>*) = nullptr;
+  void (*close_)(Sound*) = nullptr;
+};
+
+// A sound of the library, closed when it goes.
+struct SoundDeleter {
+  void operator()(Sound* s) const { SoundLibrary::get().close(s); }
+};
+using SoundPtr = std::unique_ptr<Sound, SoundDeleter>;
+
+SoundPtr openSound(const std::string& path) {
+  const SoundLibrary& library = SoundLibrary::get();
+  return SoundPtr(library.loaded() ? library.open(path) : nullptr);
+}
+
 // The one sound that plays in the background. Stopped before any other
 // sound starts, and when the library goes away.
 class BackgroundPlayer {
  public:
   ~BackgroundPlayer() { stop(); }
 
-  void start(std::unique_ptr<Sound> sound) {
+  void start(SoundPtr sound) {
     stop_ = false;
-    thread_ = std::thread([this, s = std::move(sound)] { s->play(stop_); });
+    thread_ = std::thread([this, s = std::move(sound)] { SoundLibrary::get().play(s.get(), stop_); });
   }
 
   void stop() {
@@ -71,12 +113,12 @@ extern "C" int32_t sndPlaySoundA(const char* name, uint32_t flags) {
   if ((flags & (SND_MEMORY | SND_LOOP)) != 0) return 0;
   std::string path = soundPath(name);
   if (path.empty()) return 0;
-  std::unique_ptr<Sound> sound = Sound::open(path);
+  SoundPtr sound = openSound(path);
   if (sound == nullptr) return 0;
   if ((flags & SND_ASYNC) != 0) {
     player().start(std::move(sound));
   } else {
-    sound->play(std::atomic<bool>{false});
+    SoundLibrary::get().play(sound.get(), std::atomic<bool>{false});
   }
   return 1;
 }

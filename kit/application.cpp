@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,7 +67,6 @@ void runMessageLoop() {
 }
 
 void endProcess() {
-  std::cout.flush();
   std::fflush(nullptr);
   _exit(0);
 }
