@@ -20,7 +20,12 @@ __attribute__((noinline)) Value target(Args) {
   return Value();
 }
 
+// Declared once for each size, so that the repetitions of one size measure
+// the same tables.
 void setUp(int bindings) {
+  static int declared = 0;
+  if (bindings == declared) return;
+  declared = bindings;
   runtime::QX_ON();
   runtime::QX_NEWSERVER("Server1", "Slave", "000");
   runtime::QX_NEWR("TARGET()", "Circuits\\Main\\Main\\Main");
@@ -42,8 +47,8 @@ void CallByAddress(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Direct);
-BENCHMARK(CallByAddress)->Arg(1)->Arg(10000);
+BENCHMARK(Direct)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(CallByAddress)->Arg(1)->Arg(10000)->Repetitions(7)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
   runtime::registerRuntimeProcedures();

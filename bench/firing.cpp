@@ -27,7 +27,12 @@ __attribute__((noinline)) Value target(Args) {
   return Value();
 }
 
+// Declared once for each size, so that the repetitions of one size measure
+// the same tables.
 void setUp(int positions) {
+  static int declared = 0;
+  if (positions == declared) return;
+  declared = positions;
   runtime::QX_ON();
   runtime::QX_NEWSERVER("Server1", "Slave", "000");
   runtime::pub(runtime::Pub::FLAG3) = 2;
@@ -67,8 +72,8 @@ void Firing(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Direct);
-BENCHMARK(Firing)->Arg(10)->Arg(10000);
+BENCHMARK(Direct)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(Firing)->Arg(10)->Arg(10000)->Repetitions(7)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
   runtime::registerRuntimeProcedures();

@@ -27,8 +27,12 @@ namespace {
 using platform::Trimmed;
 using platform::Upper;
 
+// The switch, trimmed and upper-cased, begins with "ON". Trimming the end
+// cannot change how a text begins, so only the start is skipped.
 bool switchedOn(const Value& s) {
-  return s.isText() && platform::textMatch(s.text(), "ON", platform::Prefix | Trimmed | Upper);
+  if (!s.isText()) return false;
+  std::string_view t = platform::trimmed(s.text());
+  return t.size() >= 2 && platform::upper(t[0]) == 'O' && platform::upper(t[1]) == 'N';
 }
 
 bool forwardOrder(int order) { return order == ORDER_DOWN || order == ORDER_DOWN_UP; }
@@ -36,11 +40,16 @@ bool backwardOrder(int order) { return order == ORDER_UP || order == ORDER_DOWN_
 
 // A firing order; 0 for any value that is none of them.
 int fireOrder(const Value& order) {
-  for (int o : {ORDER_DOWN, ORDER_UP, ORDER_DOWN_UP, ORDER_UP_DOWN}) {
-    if (order == Value(o)) return o;
+  if (!order.isNumber()) return 0;
+  double o = order.number();
+  for (int known : {ORDER_DOWN, ORDER_UP, ORDER_DOWN_UP, ORDER_UP_DOWN}) {
+    if (o == known) return known;
   }
   return 0;
 }
+
+const Value kNoBranch("No branch");
+const Value kNoResistance("No resistance");
 
 // An address field as the loop notes it: called only when it is not empty
 // after trimming. NIL is none; a value that is no text raises an argument
@@ -169,6 +178,7 @@ class FiringLoop {
   // the position being fired: built in place, not once per call.
   std::string address_;
   size_t branchPrefix_ = 0;
+  std::string prefixCircuit_, prefixBranch_;
   size_t position_ = 0;  // the record in QX_RES of the position being fired
 };
 
@@ -203,8 +213,8 @@ bool FiringLoop::fireCircuit(const List& circuit) {
   main_.note(circuit.at(Circuit::MAIN_RESISTANCE));
   Value circuitSwitch = circuit.at(Circuit::CIRCUIT_SWITCH);
   sys(Sys::FIRE_CIRCUIT) = circuitName_;
-  sys(Sys::FIRE_BRANCH) = "No branch";
-  sys(Sys::FIRE_RESISTANCE) = "No resistance";
+  sys(Sys::FIRE_BRANCH) = kNoBranch;
+  sys(Sys::FIRE_RESISTANCE) = kNoResistance;
   callMain();  // on every cycle, whatever the switch
   if (shutDown()) return true;
   return !table(Pub::BRANCHES).empty() && switchedOn(circuitSwitch) && fireBranches();
@@ -227,8 +237,13 @@ bool FiringLoop::noteBranch(size_t b) {
   sys(Sys::FIRE_BRANCH) = name;
   if (table(Pub::RES).empty() || !switchedOn(branch->at(Branch::BRANCH_SWITCH))) return false;
   branchId_ = branch->at(Branch::BRANCH_ID);
-  branchAddress(address_, circuitName_.text(), name.text());
-  branchPrefix_ = address_.size();
+  // The prefix stands from cycle to cycle unless a name has changed.
+  if (branchPrefix_ == 0 || circuitName_.text() != prefixCircuit_ || name.text() != prefixBranch_) {
+    prefixCircuit_ = circuitName_.text();
+    prefixBranch_ = name.text();
+    branchAddress(address_, prefixCircuit_, prefixBranch_);
+    branchPrefix_ = address_.size();
+  }
   return true;
 }
 
