@@ -9,9 +9,15 @@ namespace {
 constexpr unsigned kLatencyUs = 200000;
 constexpr sf_count_t kChunkFrames = 4096;
 
+// ALSA reports a missing device on standard error as well; the caller only
+// needs to know that nothing plays.
+void quiet(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
 
 std::unique_ptr<Sound> Sound::open(const std::string& path) {
+  static const bool silenced = (snd_lib_error_set_handler(quiet), true);
+  (void)silenced;
   std::unique_ptr<Sound> s(new Sound);
   s->file_ = sf_open(path.c_str(), SFM_READ, &s->info_);
   if (s->file_ == nullptr) return nullptr;
