@@ -58,17 +58,45 @@ class Value {
   Value() = default;
   Value(const Value&) = default;
   Value(Value&&) noexcept = default;
-  Value& operator=(Value&&) noexcept = default;
-  // Texts are assigned in place when both sides hold one, keeping the
-  // buffer: the firing loop writes a name into the same slot on every step.
+  // Values of the same type are assigned in place, without the variant's
+  // visitation: the firing loop writes names and numbers into the same
+  // slots on every step, and a text keeps its buffer.
   Value& operator=(const Value& other) {
-    auto* mine = std::get_if<std::string>(&v_);
-    auto* theirs = std::get_if<std::string>(&other.v_);
-    if (mine && theirs) {
-      *mine = *theirs;
-    } else {
-      v_ = other.v_;
+    if (v_.index() == other.v_.index()) {
+      switch (type()) {
+        case Type::Number:
+          *std::get_if<double>(&v_) = *std::get_if<double>(&other.v_);
+          return *this;
+        case Type::Logical:
+          *std::get_if<bool>(&v_) = *std::get_if<bool>(&other.v_);
+          return *this;
+        case Type::Text:
+          *std::get_if<std::string>(&v_) = *std::get_if<std::string>(&other.v_);
+          return *this;
+        default:
+          break;
+      }
     }
+    v_ = other.v_;
+    return *this;
+  }
+  Value& operator=(Value&& other) noexcept {
+    if (v_.index() == other.v_.index()) {
+      switch (type()) {
+        case Type::Number:
+          *std::get_if<double>(&v_) = *std::get_if<double>(&other.v_);
+          return *this;
+        case Type::Logical:
+          *std::get_if<bool>(&v_) = *std::get_if<bool>(&other.v_);
+          return *this;
+        case Type::Text:
+          *std::get_if<std::string>(&v_) = std::move(*std::get_if<std::string>(&other.v_));
+          return *this;
+        default:
+          break;
+      }
+    }
+    v_ = std::move(other.v_);
     return *this;
   }
   Value(bool b) : v_(b) {}

@@ -31,8 +31,10 @@ using platform::Upper;
 // cannot change how a text begins, so only the start is skipped.
 bool switchedOn(const Value& s) {
   if (!s.isText()) return false;
-  std::string_view t = platform::trimmed(s.text());
-  return t.size() >= 2 && platform::upper(t[0]) == 'O' && platform::upper(t[1]) == 'N';
+  const std::string& t = s.text();
+  size_t i = 0;
+  while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\r' || t[i] == '\n')) ++i;
+  return i + 1 < t.size() && platform::upper(t[i]) == 'O' && platform::upper(t[i + 1]) == 'N';
 }
 
 bool forwardOrder(int order) { return order == ORDER_DOWN || order == ORDER_DOWN_UP; }
