@@ -184,20 +184,11 @@ Value QX_CNELE(const Value& name, const Value& type) {
   return Value();
 }
 
-Value QX_GAAN() {
-  Frame f("QX_GAAN");
-  return sys(Sys::SEL_ATOM);
-}
+Value QX_GAAN() { return readSlot("QX_GAAN", Sys::SEL_ATOM); }
 
-Value QX_GASN() {
-  Frame f("QX_GASN");
-  return sys(Sys::SEL_SHELL);
-}
+Value QX_GASN() { return readSlot("QX_GASN", Sys::SEL_SHELL); }
 
-Value QX_GASSN() {
-  Frame f("QX_GASSN");
-  return sys(Sys::SEL_SUBSHELL);
-}
+Value QX_GASSN() { return readSlot("QX_GASSN", Sys::SEL_SUBSHELL); }
 
 void registerDataTreeProcedures() {
   static const platform::ProcedureDef kProcs[] = {

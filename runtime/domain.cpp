@@ -62,10 +62,7 @@ Value QX_EID() {
   return currentEntry();
 }
 
-Value QX_ENUM() {
-  Frame f("QX_ENUM");
-  return sys(Sys::DOMAIN_POS);
-}
+Value QX_ENUM() { return readSlot("QX_ENUM", Sys::DOMAIN_POS); }
 
 Value QX_AEC() {
   Frame f("QX_AEC");
@@ -133,11 +130,7 @@ Value QX_DAAE() {
   return Value();
 }
 
-Value QX_OEL(const Value& name) {
-  Frame f("QX_OEL");
-  sys(Sys::LIST_NAME) = name;
-  return Value();
-}
+Value QX_OEL(const Value& name) { return writeSlot("QX_OEL", Sys::LIST_NAME, name); }
 
 Value QX_CEL(const Value&) {
   Frame f("QX_CEL");

@@ -313,12 +313,6 @@ bool FiringLoop::notePosition(size_t r) {
 
 // --- Controls ------------------------------------------------------------
 
-Value setServer(const char* procedure, size_t field, const Value& v) {
-  Frame f(procedure);
-  serverField(field) = v;
-  return Value();
-}
-
 // A with-selection: a field of the active server holding an index in a
 // table, 0 for none.
 struct With {
@@ -379,13 +373,13 @@ Value QX_FIREON() {
   return Value();
 }
 
-Value QX_SHUTDOWN() { return setServer("QX_SHUTDOWN", Server::SHUTDOWN, true); }
-Value QX_RESTART() { return setServer("QX_RESTART", Server::RESTART, true); }
-Value QX_SDDOWN() { return setServer("QX_SDDOWN", Server::FIRE_ORDER, ORDER_DOWN); }
-Value QX_SDUP() { return setServer("QX_SDUP", Server::FIRE_ORDER, ORDER_UP); }
-Value QX_SDDU() { return setServer("QX_SDDU", Server::FIRE_ORDER, ORDER_DOWN_UP); }
-Value QX_SDUD() { return setServer("QX_SDUD", Server::FIRE_ORDER, ORDER_UP_DOWN); }
-Value QX_SMSR(const Value& address) { return setServer("QX_SMSR", Server::START_RESISTANCE, address); }
+Value QX_SHUTDOWN() { return writeServer("QX_SHUTDOWN", Server::SHUTDOWN, true); }
+Value QX_RESTART() { return writeServer("QX_RESTART", Server::RESTART, true); }
+Value QX_SDDOWN() { return writeServer("QX_SDDOWN", Server::FIRE_ORDER, ORDER_DOWN); }
+Value QX_SDUP() { return writeServer("QX_SDUP", Server::FIRE_ORDER, ORDER_UP); }
+Value QX_SDDU() { return writeServer("QX_SDDU", Server::FIRE_ORDER, ORDER_DOWN_UP); }
+Value QX_SDUD() { return writeServer("QX_SDUD", Server::FIRE_ORDER, ORDER_UP_DOWN); }
+Value QX_SMSR(const Value& address) { return writeServer("QX_SMSR", Server::START_RESISTANCE, address); }
 
 Value QX_WCIRCUIT(const Value& name) {
   Frame f("QX_WCIRCUIT");
@@ -393,7 +387,7 @@ Value QX_WCIRCUIT(const Value& name) {
   return Value();
 }
 
-Value QX_EWCIRCUIT() { return setServer("QX_EWCIRCUIT", Server::WITH_CIRCUIT, 0); }
+Value QX_EWCIRCUIT() { return writeServer("QX_EWCIRCUIT", Server::WITH_CIRCUIT, 0); }
 Value QX_SMRES(const Value& address) { return setWith("QX_SMRES", kWithCircuit, Circuit::MAIN_RESISTANCE, address); }
 Value QX_SMSON() { return setWith("QX_SMSON", kWithCircuit, Circuit::CIRCUIT_SWITCH, "ON"); }
 Value QX_SMSOFF() { return setWith("QX_SMSOFF", kWithCircuit, Circuit::CIRCUIT_SWITCH, "OFF"); }
@@ -408,7 +402,7 @@ Value QX_WBRANCH(const Value& name) {
   return Value();
 }
 
-Value QX_EWBRANCH() { return setServer("QX_EWBRANCH", Server::WITH_BRANCH, 0); }
+Value QX_EWBRANCH() { return writeServer("QX_EWBRANCH", Server::WITH_BRANCH, 0); }
 Value QX_SSON() { return setWith("QX_SSON", kWithBranch, Branch::BRANCH_SWITCH, "ON"); }
 Value QX_SSOFF() { return setWith("QX_SSOFF", kWithBranch, Branch::BRANCH_SWITCH, "OFF"); }
 Value QX_SPARALLEL(const Value& value) { return setWith("QX_SPARALLEL", kWithBranch, Branch::PARALLEL, value); }

@@ -88,11 +88,7 @@ Value QX_CONTYPE(const Value& type) { return declareWith("QX_CONTYPE", Decl::CON
 Value QX_CONSET(const Value& value, const Value& k) { return declareWith("QX_CONSET", Decl::CONSET, {value, k}); }
 Value QX_CONSERVER(const Value& name) { return declareWith("QX_CONSERVER", Decl::CONSERVER, {name}); }
 
-Value QX_SICH(const Value& name) {
-  Frame f("QX_SICH");
-  serverField(Server::ICH_NAME) = name;
-  return Value();
-}
+Value QX_SICH(const Value& name) { return writeServer("QX_SICH", Server::ICH_NAME, name); }
 
 Value QX_OPCH(const Value& name) {
   Frame f("QX_OPCH");

@@ -147,30 +147,46 @@ ListRef currentRecord(Pub t, size_t idField, size_t counterField) {
   return {};
 }
 
+Value readSlot(const char* procedure, size_t slot) {
+  Frame f(procedure);
+  return sys(slot);
+}
+
+Value writeSlot(const char* procedure, size_t slot, const Value& v) {
+  Frame f(procedure);
+  sys(slot) = v;
+  return Value();
+}
+
+Value readServer(const char* procedure, size_t field) {
+  Frame f(procedure);
+  return serverField(field);
+}
+
+Value writeServer(const char* procedure, size_t field, const Value& v) {
+  Frame f(procedure);
+  serverField(field) = v;
+  return Value();
+}
+
 Value QX_ON() {
   Frame f("QX_ON");
   for (size_t i = 0; i < kNames.size(); ++i) pub(static_cast<Pub>(i)) = startOf(static_cast<Pub>(i));
   return Value();
 }
 
-#define QX_COUNTER_GETTER(NAME, FIELD) \
-  Value NAME() {                       \
-    Frame f(#NAME);                    \
-    return serverField(Server::FIELD); \
-  }
-QX_COUNTER_GETTER(QX_AC, ATOMS_NUMBER)
-QX_COUNTER_GETTER(QX_SC, SHELLS_NUMBER)
-QX_COUNTER_GETTER(QX_SSC, SUBSHELLS_NUMBER)
-QX_COUNTER_GETTER(QX_EC, ELECTRONS_NUMBER)
-QX_COUNTER_GETTER(QX_VC, VESSELS_NUMBER)
-QX_COUNTER_GETTER(QX_RC, REACTIONS_NUMBER)
-QX_COUNTER_GETTER(QX_CC, CIRCUITS_NUMBER)
-QX_COUNTER_GETTER(QX_BC, BRANCHES_NUMBER)
-QX_COUNTER_GETTER(QX_RESC, RESISTANCES_NUMBER)
-QX_COUNTER_GETTER(QX_VETOSC, VETOS_NUMBER)
-QX_COUNTER_GETTER(QX_CHC, CHANNELS_NUMBER)
-QX_COUNTER_GETTER(QX_CONC, CONNECTIONS_NUMBER)
-#undef QX_COUNTER_GETTER
+Value QX_AC() { return readServer("QX_AC", Server::ATOMS_NUMBER); }
+Value QX_SC() { return readServer("QX_SC", Server::SHELLS_NUMBER); }
+Value QX_SSC() { return readServer("QX_SSC", Server::SUBSHELLS_NUMBER); }
+Value QX_EC() { return readServer("QX_EC", Server::ELECTRONS_NUMBER); }
+Value QX_VC() { return readServer("QX_VC", Server::VESSELS_NUMBER); }
+Value QX_RC() { return readServer("QX_RC", Server::REACTIONS_NUMBER); }
+Value QX_CC() { return readServer("QX_CC", Server::CIRCUITS_NUMBER); }
+Value QX_BC() { return readServer("QX_BC", Server::BRANCHES_NUMBER); }
+Value QX_RESC() { return readServer("QX_RESC", Server::RESISTANCES_NUMBER); }
+Value QX_VETOSC() { return readServer("QX_VETOSC", Server::VETOS_NUMBER); }
+Value QX_CHC() { return readServer("QX_CHC", Server::CHANNELS_NUMBER); }
+Value QX_CONC() { return readServer("QX_CONC", Server::CONNECTIONS_NUMBER); }
 
 void registerMemoryProcedures() {
   static const platform::ProcedureDef kProcs[] = {

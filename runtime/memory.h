@@ -93,6 +93,13 @@ inline bool ownedByActive(const List& record, size_t serverField = 1) {
 // the server's counter for that kind. Null while the counter is 0.
 ListRef currentRecord(Pub t, size_t idField, size_t counterField);
 
+// The procedures that only read or write one slot of the system memory or
+// one field of the active server, each in its own call frame.
+Value readSlot(const char* procedure, size_t slot);
+Value writeSlot(const char* procedure, size_t slot, const Value& v);
+Value readServer(const char* procedure, size_t field);
+Value writeServer(const char* procedure, size_t field, const Value& v);
+
 // Creates the 33 public variables with their start values; a second call
 // empties every table and resets every switch, mode and slot.
 Value QX_ON();

@@ -192,10 +192,7 @@ Value QX_SERNAME() {
   return platform::upper(platform::trimmed(serverField(Server::SERVER_NAME).text()));
 }
 
-Value QX_SEREIGEN() {
-  Frame f("QX_SEREIGEN");
-  return serverField(Server::SERVER_EIGENVALUE);
-}
+Value QX_SEREIGEN() { return readServer("QX_SEREIGEN", Server::SERVER_EIGENVALUE); }
 
 Value QX_SNEWNET() {
   Frame f("QX_SNEWNET");
@@ -262,10 +259,7 @@ Value QX_SYSWORK() {
 Value QX_SYSON() { return setSlot("QX_SYSON", Sys::EVENT_SWITCH, true); }
 Value QX_SYSOFF() { return setSlot("QX_SYSOFF", Sys::EVENT_SWITCH, false); }
 
-Value QX_SYSSTATUS() {
-  Frame f("QX_SYSSTATUS");
-  return sys(Sys::EVENT_SWITCH);
-}
+Value QX_SYSSTATUS() { return readSlot("QX_SYSSTATUS", Sys::EVENT_SWITCH); }
 
 Value QX_SYSADD(const Value& n, const Value& address, const Value& typeNo, const Value& network) {
   Frame f("QX_SYSADD");

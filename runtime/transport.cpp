@@ -41,16 +41,9 @@ Value QX_SVSL(const Value& levelText) {
   return Value();
 }
 
-Value QX_GVSL() {
-  Frame f("QX_GVSL");
-  return sys(Sys::TRANSPORT_LEVEL);
-}
+Value QX_GVSL() { return readSlot("QX_GVSL", Sys::TRANSPORT_LEVEL); }
 
-Value QX_SVSP(const Value& path) {
-  Frame f("QX_SVSP");
-  sys(Sys::SHARED_FOLDER) = path;
-  return Value();
-}
+Value QX_SVSP(const Value& path) { return writeSlot("QX_SVSP", Sys::SHARED_FOLDER, path); }
 
 Value QX_GVSP(const Value&) {
   Frame f("QX_GVSP");
@@ -341,17 +334,9 @@ Value QX_CONACC() {
   return atLevel2() ? Value(true) : serverField(Server::CONNECTION_ACCEPTED);
 }
 
-Value QX_RECVETO(const Value& name) {
-  Frame f("QX_RECVETO");
-  serverField(Server::RECEIVE_VETO) = name;
-  return Value();
-}
+Value QX_RECVETO(const Value& name) { return writeServer("QX_RECVETO", Server::RECEIVE_VETO, name); }
 
-Value QX_SENVETO(const Value& name) {
-  Frame f("QX_SENVETO");
-  serverField(Server::SEND_VETO) = name;
-  return Value();
-}
+Value QX_SENVETO(const Value& name) { return writeServer("QX_SENVETO", Server::SEND_VETO, name); }
 
 Value QX_RTCON() {
   Frame f("QX_RTCON");
@@ -368,25 +353,13 @@ Value QX_RTSV() {
   return requestTypeIs(3);
 }
 
-Value QX_RVNAME() {
-  Frame f("QX_RVNAME");
-  return serverField(Server::RECEIVED_VETO);
-}
+Value QX_RVNAME() { return readServer("QX_RVNAME", Server::RECEIVED_VETO); }
 
-Value QX_GSSNAME() {
-  Frame f("QX_GSSNAME");
-  return sys(Sys::SENDER_NAME);
-}
+Value QX_GSSNAME() { return readSlot("QX_GSSNAME", Sys::SENDER_NAME); }
 
-Value QX_GSSTYPE() {
-  Frame f("QX_GSSTYPE");
-  return sys(Sys::SENDER_TYPE);
-}
+Value QX_GSSTYPE() { return readSlot("QX_GSSTYPE", Sys::SENDER_TYPE); }
 
-Value QX_GSSEV() {
-  Frame f("QX_GSSEV");
-  return sys(Sys::SENDER_EIGENVALUE);
-}
+Value QX_GSSEV() { return readSlot("QX_GSSEV", Sys::SENDER_EIGENVALUE); }
 
 Value QX_GVDEC() {
   Frame f("QX_GVDEC");

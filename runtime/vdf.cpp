@@ -170,21 +170,11 @@ Value QX_CVDF() {
   return Value();
 }
 
-Value QX_SAREA(const Value& n) {
-  Frame f("QX_SAREA");
-  sys(Sys::AREA_NO) = n;
-  return Value();
-}
+Value QX_SAREA(const Value& n) { return writeSlot("QX_SAREA", Sys::AREA_NO, n); }
 
-Value QX_GAANUM() {
-  Frame f("QX_GAANUM");
-  return sys(Sys::AREA_NO);
-}
+Value QX_GAANUM() { return readSlot("QX_GAANUM", Sys::AREA_NO); }
 
-Value QX_GAVDFNAME() {
-  Frame f("QX_GAVDFNAME");
-  return sys(Sys::VDF_NAME);
-}
+Value QX_GAVDFNAME() { return readSlot("QX_GAVDFNAME", Sys::VDF_NAME); }
 
 Value QX_ADDNR() {
   Frame f("QX_ADDNR");
@@ -216,15 +206,9 @@ Value QX_GOTOLR() { return move("QX_GOTOLR", Move::Last); }
 Value QX_GOTONR() { return move("QX_GOTONR", Move::Next); }
 Value QX_GOTOPR() { return move("QX_GOTOPR", Move::Previous); }
 
-Value QX_GRN() {
-  Frame f("QX_GRN");
-  return sys(Sys::VDF_RECNO);
-}
+Value QX_GRN() { return readSlot("QX_GRN", Sys::VDF_RECNO); }
 
-Value QX_GRC() {
-  Frame f("QX_GRC");
-  return sys(Sys::VDF_RECCOUNT);
-}
+Value QX_GRC() { return readSlot("QX_GRC", Sys::VDF_RECCOUNT); }
 
 Value QX_LR() {
   Frame f("QX_LR");
@@ -275,10 +259,7 @@ Value QX_SEAROTHER() {
   return Value();
 }
 
-Value QX_TAR() {
-  Frame f("QX_TAR");
-  return sys(Sys::SEARCH_FOUND);
-}
+Value QX_TAR() { return readSlot("QX_TAR", Sys::SEARCH_FOUND); }
 
 void registerVdfProcedures() {
   static const platform::ProcedureDef kProcs[] = {
