@@ -62,41 +62,11 @@ class Value {
   // visitation: the firing loop writes names and numbers into the same
   // slots on every step, and a text keeps its buffer.
   Value& operator=(const Value& other) {
-    if (v_.index() == other.v_.index()) {
-      switch (type()) {
-        case Type::Number:
-          *std::get_if<double>(&v_) = *std::get_if<double>(&other.v_);
-          return *this;
-        case Type::Logical:
-          *std::get_if<bool>(&v_) = *std::get_if<bool>(&other.v_);
-          return *this;
-        case Type::Text:
-          *std::get_if<std::string>(&v_) = *std::get_if<std::string>(&other.v_);
-          return *this;
-        default:
-          break;
-      }
-    }
-    v_ = other.v_;
+    if (!assignSameType(other)) v_ = other.v_;
     return *this;
   }
   Value& operator=(Value&& other) noexcept {
-    if (v_.index() == other.v_.index()) {
-      switch (type()) {
-        case Type::Number:
-          *std::get_if<double>(&v_) = *std::get_if<double>(&other.v_);
-          return *this;
-        case Type::Logical:
-          *std::get_if<bool>(&v_) = *std::get_if<bool>(&other.v_);
-          return *this;
-        case Type::Text:
-          *std::get_if<std::string>(&v_) = std::move(*std::get_if<std::string>(&other.v_));
-          return *this;
-        default:
-          break;
-      }
-    }
-    v_ = std::move(other.v_);
+    if (!assignSameType(std::move(other))) v_ = std::move(other.v_);
     return *this;
   }
   Value(bool b) : v_(b) {}
@@ -162,6 +132,27 @@ class Value {
   }
 
  private:
+  // Assigns a number, logical or text over one of its own type; false for
+  // any other pair, which the variant assigns.
+  template <class V>
+  bool assignSameType(V&& other) {
+    if (v_.index() != other.v_.index()) return false;
+    switch (type()) {
+      case Type::Number:
+        *std::get_if<double>(&v_) = *std::get_if<double>(&other.v_);
+        return true;
+      case Type::Logical:
+        *std::get_if<bool>(&v_) = *std::get_if<bool>(&other.v_);
+        return true;
+      case Type::Text:
+        *std::get_if<std::string>(&v_) = std::forward<V>(other).textRef();
+        return true;
+      default:
+        return false;
+    }
+  }
+  const std::string& textRef() const& { return *std::get_if<std::string>(&v_); }
+  std::string&& textRef() && { return std::move(*std::get_if<std::string>(&v_)); }
   static bool sameTypeEqual(const Value& a, const Value& b);
   bool logicalFault() const;
   double numberFault() const;

@@ -168,12 +168,6 @@ void runStartFunctions() {
   }
 }
 
-Value setSlot(const char* procedure, size_t slot, const Value& v) {
-  Frame f(procedure);
-  sys(slot) = v;
-  return Value();
-}
-
 Value registerEvents(const char* procedure, EventRange events) {
   Frame f(procedure);
   registerHandlers(events);
@@ -228,10 +222,10 @@ Value QX_GETNETTYPE() {
   return net ? net->at(Network::NET_TYPE) : Value();
 }
 
-Value QX_SETDS(const Value& name) { return setSlot("QX_SETDS", Sys::DATA_SERVER_FUNC, name); }
-Value QX_SETCS(const Value& name) { return setSlot("QX_SETCS", Sys::CODE_SERVER_FUNC, name); }
-Value QX_SETVS(const Value& name) { return setSlot("QX_SETVS", Sys::VETO_SERVER_FUNC, name); }
-Value QX_SETQX(const Value& name) { return setSlot("QX_SETQX", Sys::FOURTH_SERVER_FUNC, name); }
+Value QX_SETDS(const Value& name) { return writeSlot("QX_SETDS", Sys::DATA_SERVER_FUNC, name); }
+Value QX_SETCS(const Value& name) { return writeSlot("QX_SETCS", Sys::CODE_SERVER_FUNC, name); }
+Value QX_SETVS(const Value& name) { return writeSlot("QX_SETVS", Sys::VETO_SERVER_FUNC, name); }
+Value QX_SETQX(const Value& name) { return writeSlot("QX_SETQX", Sys::FOURTH_SERVER_FUNC, name); }
 
 Value QX_SYSWORK() {
   Frame f("QX_SYSWORK");
@@ -256,8 +250,8 @@ Value QX_SYSWORK() {
   return true;
 }
 
-Value QX_SYSON() { return setSlot("QX_SYSON", Sys::EVENT_SWITCH, true); }
-Value QX_SYSOFF() { return setSlot("QX_SYSOFF", Sys::EVENT_SWITCH, false); }
+Value QX_SYSON() { return writeSlot("QX_SYSON", Sys::EVENT_SWITCH, true); }
+Value QX_SYSOFF() { return writeSlot("QX_SYSOFF", Sys::EVENT_SWITCH, false); }
 
 Value QX_SYSSTATUS() { return readSlot("QX_SYSSTATUS", Sys::EVENT_SWITCH); }
 
@@ -314,8 +308,8 @@ Value QX_SYSRUN(const Value& n) {
   return !refused;
 }
 
-Value QX_SFON() { return setSlot("QX_SFON", Sys::HANDLER_RESULT, true); }
-Value QX_SFOFF() { return setSlot("QX_SFOFF", Sys::HANDLER_RESULT, false); }
+Value QX_SFON() { return writeSlot("QX_SFON", Sys::HANDLER_RESULT, true); }
+Value QX_SFOFF() { return writeSlot("QX_SFOFF", Sys::HANDLER_RESULT, false); }
 
 Value QX_SRDATA() { return registerEvents("QX_SRDATA", kDataEvents); }
 Value QX_SRCODE() { return registerEvents("QX_SRCODE", kCodeEvents); }
