@@ -3,12 +3,14 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <thread>
 
 namespace tables::locks {
 
 namespace {
 
 constexpr off_t kFirstRecord = kSentinel + 1;
+constexpr std::chrono::milliseconds kRetryPause{1};
 
 int setLock(int fd, short type, off_t start, off_t length) {
   struct flock fl = {};
@@ -20,6 +22,18 @@ int setLock(int fd, short type, off_t start, off_t length) {
   return fcntl(fd, F_OFD_SETLK, &fl) == 0 ? 0 : errno;
 }
 
+// A write lock, tried again while another open holds a conflicting one
+// (EAGAIN, or EACCES on some systems) until kLockWait has passed.
+bool waitLock(int fd, off_t start, off_t length) {
+  auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  for (;;) {
+    int err = setLock(fd, F_WRLCK, start, length);
+    if (err == 0) return true;
+    if ((err != EAGAIN && err != EACCES) || std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kRetryPause);
+  }
+}
+
 }  // namespace
 
 int tryLock(int fd, Kind kind, off_t start, off_t length) {
@@ -28,9 +42,9 @@ int tryLock(int fd, Kind kind, off_t start, off_t length) {
 
 int holdShared(int fd) { return tryLock(fd, Kind::Read, kSentinel, 1); }
 
-bool lockFile(int fd) { return tryLock(fd, Kind::Write, kFirstRecord, kRecordRange) == 0; }
+bool lockFile(int fd) { return waitLock(fd, kFirstRecord, kRecordRange); }
 
-bool lockRecord(int fd, uint32_t recno) { return tryLock(fd, Kind::Write, kSentinel + recno, 1) == 0; }
+bool lockRecord(int fd, uint32_t recno) { return waitLock(fd, kSentinel + recno, 1); }
 
 void unlockRecords(int fd) { setLock(fd, F_UNLCK, kFirstRecord, kRecordRange); }
 

@@ -19,18 +19,24 @@
 //                      record locks exclude each other while open tables
 //                      stay open.
 //
-// Every attempt is made once (F_OFD_SETLK never waits): a caller that fails
-// decides itself whether to try again.
+// F_OFD_SETLK never waits, and F_OFD_SETLKW would wait without end. The file
+// and record locks are taken at once when they are free; while another open
+// holds a conflicting lock they are tried again after short sleeps for up to
+// kLockWait, so that writers in several processes take turns instead of
+// losing their writes. The shared open's sentinel lock is tried once.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 
 namespace tables::locks {
 
 inline constexpr off_t kSentinel = off_t{1} << 62;
 inline constexpr off_t kRecordRange = 0xFFFFFFFF;  // records 1 to 2^32 - 1
+// How long a file or record lock held by another open is waited for.
+inline constexpr std::chrono::milliseconds kLockWait{250};
 
 enum class Kind { Read, Write };
 
@@ -40,6 +46,7 @@ int tryLock(int fd, Kind kind, off_t start, off_t length);
 
 // The shared open's read lock on the sentinel.
 int holdShared(int fd);
+// True when the lock is held, at once or within kLockWait.
 bool lockFile(int fd);
 bool lockRecord(int fd, uint32_t recno);
 // Releases the file lock and every record lock; the sentinel stays held.

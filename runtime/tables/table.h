@@ -5,6 +5,10 @@
 // another record, appending, unlocking and closing commit first, so every
 // write happens while the lock it was made under is still held. An appended
 // record reaches the header's count only once it is written whole.
+//
+// The file lock, a record lock and the file lock that append takes wait for
+// another open's conflicting lock for up to locks::kLockWait before they
+// fail, so a writer in another process is waited for, never overrun.
 #pragma once
 
 #include <cstdint>

@@ -43,13 +43,15 @@ void closeArea();
 // closeArea for every area.
 void closeAll();
 
-// One attempt each, never waiting. A record lock at the end position fails.
-// Locks stay held until unlock() or the close of the area.
+// Taken at once when free; a lock that another open holds is waited for,
+// in short sleeps, for up to locks::kLockWait (250 ms), then the call gives
+// up with false. A record lock at the end position fails at once. Locks stay
+// held until unlock() or the close of the area.
 bool fileLock();
 bool recordLock();
 // A blank record at the end, under the file lock (taken here when not held),
 // becomes current; it is counted by others once committed. When the lock
-// fails: EG_APPENDLOCK with a default allowed, and when the handler returns,
+// cannot be had within the wait: EG_APPENDLOCK with a default allowed, and when the handler returns,
 // nothing is appended, the current record stays, and field writes and delete
 // marks are dropped until the next move, so they cannot land on it.
 bool append();

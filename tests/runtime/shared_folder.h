@@ -2,6 +2,7 @@
 // QX2.DBF, and a child process that holds a table's file lock.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -30,15 +31,19 @@ class SharedFolderTest : public RuntimeTest {
 };
 
 // Another process holding the file lock of a table for as long as this
-// lives. Made while this process has no table open (the child would share
-// the open and its locks).
+// lives, or, given a time, only for that long. Made while this process has
+// no table open (the child would share the open and its locks).
 class LockHolder {
  public:
-  explicit LockHolder(const std::string& table) {
+  explicit LockHolder(const std::string& table, std::chrono::milliseconds holdFor = {}) {
     child_ = tables_test::spawn([&] {
       tables::selectFreeArea();
       if (!tables::useShared(table) || !tables::fileLock()) return 1;
       locked_.send();
+      if (holdFor.count() > 0) {
+        usleep(static_cast<useconds_t>(holdFor.count() * 1000));
+        tables::unlock();
+      }
       done_.wait();
       return 0;
     });
