@@ -106,10 +106,12 @@ constexpr const char* kMessageTable = "QX2.DBF";
 Value field(const char* name) { return tables::read(name); }
 
 // A record is addressed to the active server by a field when the field
-// begins with the server's name, both trimmed and upper-cased.
+// equals the server's name, both trimmed and upper-cased. Equal, not begins
+// with: else Server1 would serve Server10's records, a client its own
+// requests, and a blank-named server every record.
 bool addressedBy(const char* name) {
   return platform::textMatch(field(name).text(), serverField(Server::SERVER_NAME).text(),
-                             platform::Prefix | platform::Trimmed | platform::Upper);
+                             platform::Trimmed | platform::Upper);
 }
 
 double numberIn(const char* name) { return platform::leadingNumber(field(name).text()); }

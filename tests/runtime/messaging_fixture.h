@@ -32,9 +32,11 @@ class MessagingTest : public SharedFolderTest {
   }
 
   // A server with a receive veto "RV" and an input channel on DATA\K\S.
-  // The veto's handler logs "<name> rv" and the three request types, unless
-  // another call text is given.
-  static void server(const char* name, const char* handler = nullptr) {
+  // The veto's handler, the resistance "Circuits\V\B\<name>" unless another
+  // resistance name is given, logs "<name> rv" and the three request types,
+  // unless another call text is given.
+  static void server(const char* name, const char* handler = nullptr, const char* resistance = nullptr) {
+    if (!resistance) resistance = name;
     QX_NEWSERVER(name, "Slave", "0");
     setModes(1, 1, 1);
     QX_NEWATOM("DATA");
@@ -44,14 +46,14 @@ class MessagingTest : public SharedFolderTest {
     QX_NEWVETO("RV");
     QX_NEWCIRCUIT("V");
     QX_NEWBRANCH("B");
-    QX_NRESIS(name);
+    QX_NRESIS(resistance);
     QX_NEWCHANNEL("INPUT");
     QX_NEWATOM("DATA");
     QX_NEWSHELL("K");
     QX_NEWSUBSHELL("S");
     QX_RECVETO("RV");
     std::string logger = std::string("LOG('") + name + " rv', QX_RTCON(), QX_RTSD(), QX_RTSV())";
-    QX_NEWR(handler ? std::string(handler) : logger, std::string("Circuits\\V\\B\\") + name);
+    QX_NEWR(handler ? std::string(handler) : logger, std::string("Circuits\\V\\B\\") + resistance);
   }
 
   // A connection of the active server to the targets, selected.

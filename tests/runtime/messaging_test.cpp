@@ -33,7 +33,7 @@ TEST_F(Messaging, ConnectRequestAndAcceptance) {
   level2();
   server("Server1");
   QX_CVSER();  // the first poll
-  write({"1", "Client", "Master", "007", "server10", "FALSE"});  // Server1 also serves Server10's
+  write({"1", "Client", "Master", "007", "server1", "FALSE"});
   QX_NEWR("QX_ACCCON()", "Circuits\\V\\B\\Server1");
   QX_CVSER();
   EXPECT_EQ(platform::trimmed(QX_GSSNAME().text()), "Client");
@@ -50,6 +50,31 @@ TEST_F(Messaging, ConnectRequestAndAcceptance) {
   QX_REFCON();
   EXPECT_EQ(messages()[0].r5, "FALSE");
   EXPECT_EQ(QX_CONACC(), Value(true));
+}
+
+TEST_F(Messaging, OnlyTheAddresseeServesARecord) {
+  level2();
+  server("Server1");
+  server("Server10");
+  server("  ", nullptr, "BLANK");
+  server("Server");
+  connection({"Server1"});
+  for (int s = 1; s <= 4; ++s) {
+    pub(Pub::AS) = s;
+    QX_CVSER();  // the first poll, on the empty table
+  }
+  write({"1", "X", "T", "E", "Server10", "FALSE"});
+  write({"1", "X", "T", "E", " server1 ", "FALSE"});  // letter case and blanks aside
+  write({"1", "X", "T", "E", "", "FALSE"});
+  QX_CCONNECT();  // Server's own request to Server1
+  for (int s = 1; s <= 4; ++s) {
+    pub(Pub::AS) = s;
+    for (int i = 0; i < 4; ++i) QX_CVSER();
+    callLog().push_back("after " + std::to_string(s));
+  }
+  EXPECT_EQ(callLog(), (std::vector<std::string>{"Server1 rv,.T.,.F.,.F.", "Server1 rv,.T.,.F.,.F.", "after 1",
+                                                 "Server10 rv,.T.,.F.,.F.", "after 2", "rv,.T.,.F.,.F.", "after 3",
+                                                 "after 4"}));
 }
 
 TEST_F(Messaging, EveryMatchingReceiveVetoRuns) {
