@@ -4,7 +4,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QTextOption>
 #include <string>
 
 #include "kit/qt_text.h"
@@ -41,6 +43,25 @@ class OwnerButton : public QPushButton {
       focus.rect = r.adjusted(3, 3, -3, -3);
       style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
     }
+  }
+};
+
+// A static control's text: a paragraph in the label's own direction, from
+// its left edge (its right edge when mirrored), wrapped at words. QLabel
+// would take the direction from the text, so Arabic stood at the right and
+// its leading blanks on the wrong side.
+class StaticLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QTextOption option(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignTop));
+    option.setTextDirection(layoutDirection());
+    option.setWrapMode(QTextOption::WordWrap);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(QRectF(rect()), text(), option);
   }
 };
 
@@ -92,11 +113,9 @@ Handle DEFINEOWNERBUTTON(const ButtonDef& def) {
 
 Handle DEFINELABEL(const LabelDef& def) {
   Handle h;
-  auto* l = addControl<QLabel>("LABEL", def.name, def.place, def.font, h);
+  auto* l = addControl<StaticLabel>("LABEL", def.name, def.place, def.font, h);
   if (!l) return 0;
   l->setTextFormat(Qt::PlainText);
-  l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  l->setWordWrap(true);
   l->setFrameStyle(QFrame::NoFrame);
   l->setAutoFillBackground(true);
   QPalette p = l->palette();

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +18,7 @@
 #include "app/startup.h"
 #include "errors/error_map.h"
 #include "kit/box_watcher.h"
+#include "kit/ink.h"
 #include "kit/qt_text.h"
 #include "platform/cp1256.h"
 #include "platform/error.h"
@@ -137,7 +139,6 @@ TEST(Window, ControlsStandFromTheRightEdgeInCreationOrder) {
       auto* l = qobject_cast<QLabel*>(w);
       EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(255, 255, 255));
       EXPECT_EQ(l->palette().color(QPalette::Window), QColor(0, 0, 0));
-      EXPECT_EQ(l->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
       EXPECT_EQ(l->frameShape(), QFrame::NoFrame);
     }
   }
@@ -175,6 +176,28 @@ TEST(Window, EachButtonFillsOnlyItsOwnLabelAndPressingAgainChangesNothing) {
   // The leading and trailing blanks reach the widgets too.
   EXPECT_TRUE(control<QLabel>("lbl2")->text().startsWith(' '));
   EXPECT_TRUE(control<QLabel>("lbl4")->text().endsWith(' '));
+}
+
+// Static left-aligned text of a window whose children keep their own
+// reading order: each text is a left-to-right line from the label's left
+// edge, where lbl2's leading blank stands; lbl4's trailing blank is at its
+// right, among the room left there.
+TEST(Window, LabelsShowTheirTextsFromTheirLeftEdge) {
+  for (size_t i = 0; i < std::size(kOccasions); ++i) {
+    const std::string& label = kOccasions[i].first;
+    SCOPED_TRACE(label);
+    click("btn" + std::to_string(i + 1));
+    auto* l = control<QLabel>(label);
+    int blank = QFontMetrics(l->font()).horizontalAdvance(' ');
+    Ink ink = inkOf(l, Qt::black);
+    if (kOccasions[i].second.starts_with(' ')) {
+      EXPECT_GE(ink.left, blank - 1);
+      EXPECT_LE(ink.left, blank + 2);
+    } else {
+      EXPECT_LE(ink.left, 2);
+    }
+    EXPECT_GT(ink.right, blank) << "every text fits its label with room on the right";
+  }
 }
 
 TEST(Window, AboutButtonShowsItsStopBoxAndFillsNoLabel) {

@@ -1,10 +1,12 @@
 // Labels, buttons, menu items and the window's initialisation callback.
 #include <QAction>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
+#include "kit/ink.h"
 #include "kit/kit_fixture.h"
 #include "platform/frames.h"
 
@@ -32,7 +34,46 @@ TEST_F(KitTest, LabelStartsEmptyAndShowsItsValueWhiteOnBlack) {
   EXPECT_EQ(label->palette().color(QPalette::Window), QColor(0, 0, 0));
   EXPECT_TRUE(label->autoFillBackground());
   EXPECT_EQ(label->frameShape(), QFrame::NoFrame);
-  EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+}
+
+// A static control draws its text as a paragraph of its own reading order
+// from its left edge: in a window without inherited layout the Arabic words
+// run right to left inside a left-to-right line, so a leading blank stands at
+// the left. A mirrored label (layout inherited) shows it all from the right.
+TEST_F(KitTest, LabelTextStartsAtItsLeftEdgeUnlessMirrored) {
+  struct Case {
+    int32_t exStyle;
+    std::string_view text;
+    bool leadingBlank;  // at the left edge of the reading order
+  };
+  const Case cases[] = {
+      {kWsExLayoutRtl | kWsExNoInheritLayout, "بسم الله"_cp1256, false},
+      {kWsExLayoutRtl | kWsExNoInheritLayout, " بسم الله"_cp1256, true},
+      {0, " بسم الله"_cp1256, true},
+      {kWsExLayoutRtl, " بسم الله"_cp1256, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.exStyle) + ": '" + std::string(c.text) + "'");
+    std::string suffix = std::to_string(n++);
+    defineWindow(suffix, c.exStyle);
+    QWidget* label = widget(DEFINELABEL({.name = "lbl5", .place = {216, 9, 107, 26}, .font = {.points = 14}}));
+    ENDWINDOW();
+    SETPROPERTY(windowName(suffix), "lbl5", "Value", std::string(c.text));
+    int blank = QFontMetrics(label->font()).horizontalAdvance(' ');
+    ASSERT_GT(blank, 2);
+    testing_support::Ink ink = testing_support::inkOf(label, Qt::black);
+    bool mirrored = c.exStyle == kWsExLayoutRtl;
+    int start = mirrored ? ink.right : ink.left;  // where the reading order starts
+    int end = mirrored ? ink.left : ink.right;
+    if (c.leadingBlank) {
+      EXPECT_GE(start, blank - 1);
+      EXPECT_LE(start, blank + 2);
+    } else {
+      EXPECT_LE(start, 2);
+    }
+    EXPECT_GT(end, 20) << "the text is narrower than the label";
+  }
 }
 
 TEST_F(KitTest, UnknownControlsAndPropertiesAreKitFailures) {
