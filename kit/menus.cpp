@@ -2,6 +2,9 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <vector>
 
 #include "kit/qt_text.h"
@@ -16,6 +19,20 @@ struct MenuDefinition {
   Handle window = 0;
   QPointer<QMenuBar> bar;
   std::vector<QMenu*> popups;
+};
+
+// Qt's styles align a popup item's text by the painter's direction, which
+// is not the popup's: drawn in the popup's own, a right-to-left popup shows
+// its items at its right.
+class PopupStyle : public QProxyStyle {
+ public:
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    painter->save();
+    painter->setLayoutDirection(option->direction);
+    QProxyStyle::drawControl(element, option, painter, widget);
+    painter->restore();
+  }
 };
 
 MenuDefinition& current() {
@@ -46,6 +63,9 @@ void DEFINEMENUPOPUP(std::string_view caption) {
   if (!bar) return;
   auto& popups = current().popups;
   QMenu* m = popups.empty() ? bar->addMenu(qtText(caption)) : popups.back()->addMenu(qtText(caption));
+  static auto* style = new PopupStyle;  // shared by every popup, never deleted
+  m->setStyle(style);
+  m->setLayoutDirection(bar->layoutDirection());
   addEntry("POPUP", "", current().window, m);
   popups.push_back(m);
 }

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QShortcut>
@@ -81,8 +82,12 @@ void WindowWidget::setMenuBar(QMenuBar* bar) {
   applyMenuDirection();
 }
 
+// Popups are windows of their own, which take no direction from the bar.
 void WindowWidget::applyMenuDirection() {
-  if (menuBar_) menuBar_->setLayoutDirection(rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+  if (!menuBar_) return;
+  Qt::LayoutDirection d = rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+  menuBar_->setLayoutDirection(d);
+  for (QMenu* popup : menuBar_->findChildren<QMenu*>()) popup->setLayoutDirection(d);
 }
 
 void WindowWidget::paintEvent(QPaintEvent*) {

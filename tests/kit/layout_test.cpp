@@ -1,11 +1,16 @@
 // Where the children of a window go, left to right and right to left.
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "kit/ink.h"
 #include "kit/kit_fixture.h"
+#include "platform/cp1256.h"
 
 using namespace kit;
+using platform::operator""_cp1256;
 using testing_support::KitTest;
 
 namespace {
@@ -46,6 +51,37 @@ TEST_F(KitTest, ChildrenArePlacedFromTheRightEdgeInARightToLeftWindow) {
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->layoutDirection(), c.menu);
   }
+}
+
+// A popup follows its bar: in a right-to-left window its items stand at its
+// right, mirrored from where a left-to-right window has them.
+TEST_F(KitTest, MenuPopupsRunLikeTheirBar) {
+  auto openedItem = [this](const std::string& suffix, int32_t exStyle) {
+    Handle w = defineWindow(suffix, exStyle);
+    DEFINEMAINMENU();
+    DEFINEMENUPOPUP("ملف"_cp1256);
+    Handle item = DEFINEMENUITEM("خروج"_cp1256, {});
+    ENDMENUPOPUP();
+    ENDMENU();
+    ENDWINDOW();
+    ACTIVATEWINDOW({windowName(suffix)}, true);
+    auto* bar = widget(w)->findChild<QMenuBar*>();
+    QMenu* popup = bar->actions().front()->menu();
+    bar->setActiveAction(bar->actions().front());
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->layoutDirection(), bar->layoutDirection());
+    // Inside the item's frame, against its background.
+    QRect r = popup->actionGeometry(qobject_cast<QAction*>(entryOf(item)->object.data())).adjusted(2, 2, -2, -2);
+    QImage image = popup->grab().toImage();
+    popup->hide();
+    return testing_support::inkIn(image, r, image.pixelColor(r.topLeft()));
+  };
+  testing_support::Ink ltr = openedItem("ltr", 0);
+  testing_support::Ink rtl = openedItem("rtl", kWsExLayoutRtl | kWsExNoInheritLayout);
+  ASSERT_GE(ltr.left, 0);
+  EXPECT_LT(ltr.left, ltr.right);
+  EXPECT_NEAR(rtl.right, ltr.left, 1);
+  EXPECT_NEAR(rtl.left, ltr.right, 1);
 }
 
 TEST_F(KitTest, ClientAreaIsTheOuterSizeLessFrameCaptionAndMenuBar) {
