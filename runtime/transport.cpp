@@ -237,13 +237,14 @@ bool answerPending(const char* answer) {
 }
 
 // At the other levels the answer is the flag of the first server whose
-// name begins with the sender's.
+// name equals the sender's, both trimmed and upper-cased: a server whose
+// name merely begins with it is another server.
 void markSender(bool accepted) {
   Value sender = sys(Sys::SENDER_NAME);
   List& servers = table(Pub::SERVERS);
   for (size_t i = 1; i <= servers.size(); ++i) {
     ListRef s = recordAt(servers, i);
-    if (platform::matches(s->at(Server::SERVER_NAME), sender, platform::Prefix | platform::Upper)) {
+    if (platform::matches(s->at(Server::SERVER_NAME), sender, platform::Trimmed | platform::Upper)) {
       s->at(Server::CONNECTION_ACCEPTED) = accepted;
       return;
     }

@@ -259,6 +259,29 @@ TEST_F(Messaging, Level1Delivery) {
   EXPECT_EQ(callLog().back(), "SERVER10 rv,.F.,.T.,.F.");
 }
 
+TEST_F(Messaging, Level1AnswerMarksTheRequester) {
+  server("CLIENT10");
+  server("T", "QX_ACCCON()");
+  server("U", "QX_REFCON()");
+  server("Client");
+  connection({"T"});
+  connection({"U"});
+  sys(Sys::SEL_CONNECTION) = 1;
+  QX_CCONNECT();
+  EXPECT_EQ(record(Pub::SERVERS, 4)->at(Server::CONNECTION_ACCEPTED), Value(true));
+  EXPECT_EQ(record(Pub::SERVERS, 1)->at(Server::CONNECTION_ACCEPTED), Value(false));
+  size_t before = table(Pub::VARS).size();
+  QX_CSD("x");  // accepted: delivered
+  EXPECT_EQ(table(Pub::VARS).size(), before + 1);
+  record(Pub::SERVERS, 1)->at(Server::CONNECTION_ACCEPTED) = true;
+  sys(Sys::SEL_CONNECTION) = 2;
+  QX_CCONNECT();  // refused: the client's flag is cleared, not CLIENT10's
+  EXPECT_EQ(record(Pub::SERVERS, 4)->at(Server::CONNECTION_ACCEPTED), Value(false));
+  EXPECT_EQ(record(Pub::SERVERS, 1)->at(Server::CONNECTION_ACCEPTED), Value(true));
+  EXPECT_EQ(QX_CSD("x"), Value(false));
+  EXPECT_EQ(table(Pub::VARS).size(), before + 1);
+}
+
 TEST_F(Messaging, Level1VetoNameRunsTheLastMatchingVeto) {
   server("T");
   setModes(4, 3, 3);
