@@ -84,6 +84,11 @@ Value QX_CVFILE() {
 }
 
 bool appendLocked(std::initializer_list<FieldValue> fields) {
+  // A value the table cannot take fails here, before the append: an error
+  // raised halfway would leave a half-written record for the next commit.
+  for (const FieldValue& fv : fields) {
+    if (!tables::accepts(fv.field, fv.value)) return false;
+  }
   if (!tables::fileLock()) {
     platform::consoleLine("Lock Process Failed");
     return false;

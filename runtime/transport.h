@@ -30,7 +30,8 @@ Value QX_CVFILE();
 bool atLevel2();
 // Writes one record under the file lock of the table open through
 // QX_OVFILE: append, the fields, commit, unlock. When the lock fails it
-// prints "Lock Process Failed" and writes nothing. True when written.
+// prints "Lock Process Failed" and writes nothing; a value that is not a
+// text raises a data-type error before the lock. True when written.
 struct FieldValue {
   const char* field;
   Value value;

@@ -99,18 +99,20 @@ void Table::assign(std::string_view name, const platform::Value& text) {
   const Field* f = field(name);
   // After a failed append the caller's writes were meant for a record that
   // does not exist; they must not land on the current one.
-  if (!f || appendFailed_ || !writable(name)) return;
-  if (!text.isText()) {
-    std::string description = "Data type error: " + std::string(name);
-    raiseFault({platform::EG_DATATYPE, description, file_->path(), name});
-    return;
-  }
+  if (!f || appendFailed_ || !writable(name) || !accepts(name, text)) return;
   refresh();
   if (atEnd_) return;
   std::string_view bytes = std::string_view(text.text()).substr(0, f->width);
   record_.replace(f->offset, bytes.size(), bytes);
   std::fill_n(record_.begin() + f->offset + bytes.size(), f->width - bytes.size(), ' ');
   dirty_ = true;
+}
+
+bool Table::accepts(std::string_view name, const platform::Value& value) {
+  if (value.isText()) return true;
+  std::string description = "Data type error: " + std::string(name);
+  raiseFault({platform::EG_DATATYPE, description, file_->path(), name});
+  return false;
 }
 
 platform::Value Table::read(std::string_view name) {

@@ -36,6 +36,7 @@ class Table {
   bool recordLock();
   bool append();
   void assign(std::string_view field, const platform::Value& text);
+  bool accepts(std::string_view field, const platform::Value& value);
   platform::Value read(std::string_view field);
   void commit();
   void unlock();

@@ -121,6 +121,11 @@ void assign(std::string_view field, const platform::Value& text) {
   if (TableRef t = inUse(field)) t->assign(field, text);
 }
 
+bool accepts(std::string_view field, const platform::Value& value) {
+  TableRef t = inUse(field);
+  return t && t->accepts(field, value);
+}
+
 platform::Value read(std::string_view field) {
   TableRef t = inUse(field);
   return t ? t->read(field) : platform::Value(std::string());

@@ -59,6 +59,10 @@ bool append();
 // bytes are cut to the field width or padded with blanks; a value that is
 // not a text raises EG_DATATYPE. At the end position nothing is written.
 void assign(std::string_view field, const platform::Value& text);
+// True when assign would take the value: a writer checks every value
+// before it locks and appends, so a value that is not a text raises
+// EG_DATATYPE before anything is written.
+bool accepts(std::string_view field, const platform::Value& value);
 // The field of the current record, padded with blanks to its width; blanks
 // at the end position. An unknown field raises EG_NOVAR.
 platform::Value read(std::string_view field);

@@ -197,6 +197,21 @@ TEST_F(Messaging, ClientLockFailureLosesOnlyThatRecord) {
   EXPECT_TRUE(listIn(serverField(Server::ACCEPTED_LIST)).empty());
 }
 
+// Data that is not a text is refused before anything is appended, so the
+// error handler's close of every table has no half-written record to commit.
+TEST_F(Messaging, DataThatIsNoTextWritesNothing) {
+  level2();
+  server("Client");
+  connection({"T1", "T2"});
+  QX_CCONNECT();
+  EXPECT_EQ(testing_support::raisedCode([] { QX_CSD(42); }), platform::EG_DATATYPE);
+  tables::closeAll();  // as the error handler does
+  sys(Sys::TABLE_OPEN) = false;
+  EXPECT_EQ(messages().size(), 2u);
+  testing_support::LockHolder holder(dir_ + "/QX2.DBF");  // no lock was left behind
+  EXPECT_TRUE(holder.held());
+}
+
 TEST_F(Messaging, EmptyTargetListOnlyClosesTheTable) {
   level2();
   server("Client");
