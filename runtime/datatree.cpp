@@ -1,6 +1,8 @@
 #include "runtime/datatree.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/frames.h"
 #include "runtime/declarations.h"
@@ -33,7 +35,31 @@ Value findLevel(Pub t, const Value& server, std::initializer_list<std::pair<size
   return Value();
 }
 
+// The electrons of the selected subshell with their store positions,
+// gathered before a load assigns anything, so that no walk of the store
+// spans an assignment.
+std::vector<std::pair<size_t, ListRef>> selectedElectrons() {
+  SubshellIds ids = selectedSubshell();
+  std::vector<std::pair<size_t, ListRef>> found;
+  List& store = table(Pub::VARS);
+  for (size_t i = 1; i <= store.size(); ++i) {
+    ListRef e = recordAt(store, i);
+    if (inSubshell(*e, activeIndex(), ids)) found.emplace_back(i, std::move(e));
+  }
+  return found;
+}
+
+bool loadedVariable(const List& e) {
+  return e.at(Electron::ELECTRON_TYPE) == Value(1) && loadableName(e.at(Electron::ELECTRON_NAME));
+}
+
 }  // namespace
+
+bool loadableName(const Value& name) {
+  if (!name.isText() || !platform::validName(name.text())) return false;
+  std::string n = platform::upper(name.text());
+  return n != "TRUE" && n != "FALSE" && !n.starts_with("QX_");
+}
 
 SubshellIds resolveSubshell(const Value& server, const Value& atom, const Value& shell, const Value& subshell,
                             std::array<TextTest, 3> tests) {
@@ -144,42 +170,38 @@ Value QX_SELECT(const Value& level, const Value& name) {
 
 Value QX_LOADSUBSHELL() {
   Frame f("QX_LOADSUBSHELL");
-  SubshellIds ids = selectedSubshell();
+  auto electrons = selectedElectrons();
   ListRef domain = List::make();
-  sys(Sys::DOMAIN_LIST) = domain;
-  List& store = table(Pub::VARS);
-  for (size_t i = 1; i <= store.size(); ++i) {
-    ListRef e = recordAt(store, i);
-    if (!inSubshell(*e, activeIndex(), ids)) continue;
-    if (e->at(Electron::ELECTRON_TYPE) == Value(1)) {
-      platform::assignPublic(e->at(Electron::ELECTRON_NAME).text(), e->at(Electron::ELECTRON_VALUE));
-    }
-    domain->append(i);
-  }
+  for (const auto& [pos, e] : electrons) domain->append(pos);
   sys(Sys::DOMAIN_POS) = domain->empty() ? 0 : 1;
+  sys(Sys::DOMAIN_LIST) = std::move(domain);
+  for (const auto& [pos, e] : electrons) {
+    if (loadedVariable(*e)) platform::assignPublic(e->at(Electron::ELECTRON_NAME).text(), e->at(Electron::ELECTRON_VALUE));
+  }
   return Value();
 }
 
 Value QX_UPLOADSUBSHELL() {
   Frame f("QX_UPLOADSUBSHELL");
-  SubshellIds ids = selectedSubshell();
+  auto electrons = selectedElectrons();
+  // Every variable is read before anything changes: a missing one raises
+  // with the domain and the electrons as they were.
+  std::vector<std::pair<ListRef, Value>> values;
+  for (const auto& [pos, e] : electrons) {
+    if (loadedVariable(*e)) values.emplace_back(e, platform::readPublic(e->at(Electron::ELECTRON_NAME).text()));
+  }
   sys(Sys::DOMAIN_LIST) = Value::listOf();
   sys(Sys::DOMAIN_POS) = 0;
-  List& store = table(Pub::VARS);
-  for (size_t i = 1; i <= store.size(); ++i) {
-    ListRef e = recordAt(store, i);
-    if (inSubshell(*e, activeIndex(), ids) && e->at(Electron::ELECTRON_TYPE) == Value(1)) {
-      e->at(Electron::ELECTRON_VALUE) = platform::readPublic(e->at(Electron::ELECTRON_NAME).text());
-    }
-  }
+  for (auto& [e, v] : values) e->at(Electron::ELECTRON_VALUE) = std::move(v);
   return Value();
 }
 
 Value QX_CNELE(const Value& name, const Value& type) {
   Frame f("QX_CNELE");
-  size_t pos = appendElectron(selectedSubshell(), type, name, "NULL");
+  // The domain first: a slot that holds no list raises before an electron
+  // is made that no entry would name.
   List& domain = listIn(sys(Sys::DOMAIN_LIST));
-  domain.append(pos);
+  domain.append(appendElectron(selectedSubshell(), type, name, "NULL"));
   sys(Sys::DOMAIN_POS) = domain.size();
   return Value();
 }

@@ -35,6 +35,12 @@ inline SubshellIds resolveSubshell(const Value& server, const Value& atom, const
 // The selected subshell (QX_SELECT) of the active server.
 SubshellIds selectedSubshell();
 
+// True when a load may turn the name into a public variable and store that
+// back: an identifier that, letter case aside, is neither TRUE nor FALSE
+// (the program's flags) and does not begin with QX_ (the runtime's own
+// state). The loads of subshells and records skip any other name silently.
+bool loadableName(const Value& name);
+
 // True when the electron belongs to the server and the subshell.
 bool inSubshell(const platform::List& electron, const Value& server, const SubshellIds& ids);
 // Appends an electron of the active server to the store, raising its
@@ -47,6 +53,9 @@ Value QX_NEWSUBSHELL(const Value& name);
 // A call with exactly two arguments stores the text "NULL" as the value.
 Value QX_NEWVAR(platform::Args args);
 Value QX_SELECT(const Value& level, const Value& name);
+// Loads the selected subshell: every electron enters the domain, and each
+// variable electron whose name loadableName takes becomes a public variable;
+// storing back reads those variables into the electrons again.
 Value QX_LOADSUBSHELL();
 Value QX_UPLOADSUBSHELL();
 Value QX_CNELE(const Value& name, const Value& type);

@@ -1,6 +1,7 @@
 #include "runtime/vdf.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/error.h"
@@ -70,6 +71,15 @@ ListRef currentRecord(size_t* position = nullptr) {
 }
 
 List& fields() { return listIn(sys(Sys::VDF_FIELDS)); }
+// The same, counted, for a walk that assigns variables as it goes.
+ListRef fieldList() { return recordAt(listIn(pub(Pub::SYSMEM)), Sys::VDF_FIELDS); }
+
+// The values of a record. A stray electron of the data subshell whose value
+// is no list is an empty record: none.
+ListRef valuesOf(const List& rec) {
+  const Value& v = rec.at(Electron::ELECTRON_VALUE);
+  return v.isList() ? v.list() : ListRef();
+}
 
 Value fieldPart(size_t k, size_t part) { return recordAt(fields(), k)->at(part); }
 
@@ -83,7 +93,7 @@ Value move(const char* name, Move m) {
 // From the current record to the last: the first on which the condition
 // holds stays current with its values loaded.
 void searchOn() {
-  const Value& cond = sys(Sys::SEARCH_COND);
+  const Value cond = sys(Sys::SEARCH_COND);  // a copy: the walk assigns variables
   // Before any search there is no condition text to evaluate.
   if (!cond.isText()) {
     sys(Sys::SEARCH_FOUND) = false;
@@ -91,7 +101,9 @@ void searchOn() {
   }
   for (;;) {
     QX_LR();
-    Value holds = platform::evaluate(cond.text());
+    ListRef rec = currentRecord();
+    // An empty record matches nothing: the search goes on past it.
+    Value holds = rec && !valuesOf(*rec) ? Value(false) : platform::evaluate(cond.text());
     if (!holds.isLogical()) holds = platform::raiseArgument("search condition");
     if (holds.isTrue()) {
       sys(Sys::SEARCH_FOUND) = true;
@@ -214,10 +226,14 @@ Value QX_LR() {
   Frame f("QX_LR");
   ListRef rec = currentRecord();
   if (!rec) return Value();
-  List& values = listIn(rec->at(Electron::ELECTRON_VALUE));
-  for (size_t k = 1; k <= fields().size(); ++k) {
-    // A record shorter than the field list loads nothing into the rest.
-    platform::assignPublic(textOf(fieldPart(k, Field::FIELD_NAME)), k <= values.size() ? values.at(k) : Value());
+  ListRef values = valuesOf(*rec);
+  ListRef defs = fieldList();
+  for (size_t k = 1; k <= defs->size(); ++k) {
+    Value name = recordAt(*defs, k)->at(Field::FIELD_NAME);
+    if (!loadableName(name)) continue;
+    // An empty record, or one shorter than the field list, loads nothing
+    // into the rest.
+    platform::assignPublic(name.text(), values && k <= values->size() ? values->at(k) : Value());
   }
   return Value();
 }
@@ -225,19 +241,30 @@ Value QX_LR() {
 Value QX_UR() {
   Frame f("QX_UR");
   ListRef rec = currentRecord();
-  if (!rec) return Value();
-  List& values = listIn(rec->at(Electron::ELECTRON_VALUE));
-  for (size_t k = 1; k <= fields().size(); ++k) {
-    Value v = platform::readPublic(textOf(fieldPart(k, Field::FIELD_NAME)));
+  ListRef values = rec ? valuesOf(*rec) : ListRef();
+  if (!values) return Value();
+  ListRef defs = fieldList();
+  // Every variable is read before the record changes: a missing one raises
+  // with the record as it was.
+  std::vector<std::pair<size_t, Value>> stored;
+  for (size_t k = 1; k <= defs->size(); ++k) {
+    Value name = recordAt(*defs, k)->at(Field::FIELD_NAME);
+    if (loadableName(name)) stored.emplace_back(k, platform::readPublic(name.text()));
+  }
+  for (auto& [k, v] : stored) {
     // A record shorter than the field list grows, so no value is lost.
-    while (values.size() < k) values.append(Value());
-    values.set(k, v);
+    while (values->size() < k) values->append(Value());
+    values->set(k, std::move(v));
   }
   return Value();
 }
 
 Value QX_SEARABOUT(const Value& condition) {
   Frame f("QX_SEARABOUT");
+  if (!condition.isText()) {
+    platform::raiseArgument("search condition");
+    return Value();
+  }
   sys(Sys::SEARCH_COND) = condition;
   QX_GOTOFR();
   if (sys(Sys::VDF_RECCOUNT).number() < 1) {

@@ -1,12 +1,14 @@
 #include "runtime/datatree.h"
 
 #include "fixture.h"
+#include "loaded_names.h"
 #include "platform/eval.h"
 #include "runtime/domain.h"
 #include "runtime/records.h"
 #include "runtime/servers.h"
 
 using namespace runtime;
+using platform::evaluate;
 using testing_support::raisedCode;
 
 class DataTree : public testing_support::RuntimeTest {
@@ -16,7 +18,7 @@ class DataTree : public testing_support::RuntimeTest {
     QX_NEWSERVER("S1", "Slave", "0");
     setModes(1, 1, 1);
   }
-  static Value var(const char* name, const Value& type, const Value& value) {
+  static Value var(const Value& name, const Value& type, const Value& value) {
     Value args[] = {name, type, value};
     return QX_NEWVAR(args);
   }
@@ -137,6 +139,58 @@ TEST_F(DataTree, LoadAndStoreBack) {
   EXPECT_EQ(record(Pub::VARS, 2)->at(Electron::ELECTRON_VALUE), Value(20));
   EXPECT_TRUE(domainEntries().empty());
   EXPECT_EQ(QX_ENUM(), Value(0));
+}
+
+TEST_F(DataTree, ReservedAndInvalidNamesAreNeverLoadedNorStoredBack) {
+  for (const auto& c : testing_support::kLoadedNames) {
+    SCOPED_TRACE(platform::fieldText(c.name));
+    QX_ON();
+    QX_NEWSERVER("S1", "Slave", "0");
+    setModes(1, 1, 1);
+    platform::assignPublic("TRUE", true);
+    platform::assignPublic("FALSE", false);
+    platform::assignPublic("DT_LAST", 0);
+    QX_NEWATOM("A");
+    QX_NEWSHELL("K");
+    QX_NEWSUBSHELL("S");
+    var("DT_FIRST", 1, "first");
+    var(c.name, 1, "odd");
+    var("DT_LAST", 1, "last");
+    select("A", "K", "S");
+    ASSERT_EQ(raisedCode([] { evaluate("QX_LOADSUBSHELL()"); }), 0);
+    // The runtime and the flags are as they were, the whole load is done and
+    // the skipped electron is in the domain all the same.
+    EXPECT_EQ(table(Pub::VARS).size(), 3u);
+    EXPECT_EQ(activeIndex(), Value(1));
+    EXPECT_TRUE(pub(Pub::RESISTANCES).isList());
+    EXPECT_EQ(platform::readPublic("TRUE"), Value(true));
+    EXPECT_EQ(platform::readPublic("FALSE"), Value(false));
+    EXPECT_EQ(platform::readPublic("DT_LAST"), Value("last"));
+    EXPECT_EQ(domainEntries(), (std::vector<Value>{1, 2, 3}));
+    EXPECT_EQ(evaluate("QX_ENUM()"), Value(1));
+    if (c.loads) {
+      EXPECT_EQ(platform::readPublic(c.name.text()), Value("odd"));
+      platform::assignPublic(c.name.text(), "stored");
+    }
+    platform::assignPublic("DT_LAST", "changed");
+    ASSERT_EQ(raisedCode([] { evaluate("QX_UPLOADSUBSHELL()"); }), 0);
+    EXPECT_EQ(record(Pub::VARS, 2)->at(Electron::ELECTRON_VALUE), Value(c.loads ? "stored" : "odd"));
+    EXPECT_EQ(record(Pub::VARS, 3)->at(Electron::ELECTRON_VALUE), Value("changed"));
+  }
+}
+
+TEST_F(DataTree, StoringBackReadsEveryVariableBeforeChangingAnything) {
+  QX_NEWATOM("A");
+  QX_NEWSHELL("K");
+  QX_NEWSUBSHELL("S");
+  var("DT_READ_FIRST", 1, 1);
+  var("DT_NEVER_ASSIGNED", 1, 2);
+  select("A", "K", "S");
+  platform::assignPublic("DT_READ_FIRST", "new");
+  QX_SETDOMAIN(Value::listOf({1}));
+  EXPECT_EQ(raisedCode([] { evaluate("QX_UPLOADSUBSHELL()"); }), platform::EG_NOVAR);
+  EXPECT_EQ(record(Pub::VARS, 1)->at(Electron::ELECTRON_VALUE), Value(1));
+  EXPECT_EQ(domainEntries(), std::vector<Value>{1});
 }
 
 TEST_F(DataTree, StoreBackIntoTheNewSelection) {

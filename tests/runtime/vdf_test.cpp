@@ -1,12 +1,16 @@
 #include "runtime/vdf.h"
 
 #include "fixture.h"
+#include "loaded_names.h"
+#include "platform/eval.h"
 #include "runtime/datatree.h"
 #include "runtime/records.h"
 #include "runtime/servers.h"
 
 using namespace runtime;
+using platform::evaluate;
 using platform::readPublic;
+using testing_support::raisedCode;
 
 class Vdf : public testing_support::RuntimeTest {
  protected:
@@ -138,6 +142,80 @@ TEST_F(Vdf, Searching) {
   EXPECT_EQ(QX_GRN(), Value(3));  // the last record, its values loaded
   EXPECT_EQ(readPublic("NAME"), Value("cy"));
   EXPECT_EQ(testing_support::raisedCode([] { QX_SEARABOUT("AGE + 1"); }), platform::EG_ARG);
+}
+
+TEST_F(Vdf, StrayRecordIsAnEmptyRecord) {
+  QX_SELECT(1, "DB");
+  QX_SELECT(2, "T");
+  QX_SELECT(3, "REC");
+  QX_CNELE("STRAY", 1);  // a variable electron among the records, record 4
+  record3("dee", 60);
+  evaluate("QX_OVDF('CUSTOMERS')");
+  ASSERT_EQ(evaluate("QX_GRC()"), Value(5));
+  evaluate("QX_GOTOLR()");
+  evaluate("QX_GOTOPR()");
+  ASSERT_EQ(raisedCode([] { evaluate("QX_LR()"); }), 0);
+  EXPECT_TRUE(readPublic("NAME").isNil());
+  EXPECT_TRUE(readPublic("AGE").isNil());
+  platform::assignPublic("AGE", 1);
+  ASSERT_EQ(raisedCode([] { evaluate("QX_UR()"); }), 0);
+  EXPECT_EQ(record(Pub::VARS, 6)->at(Electron::ELECTRON_VALUE), Value("NULL"));  // skipped
+  evaluate("QX_SEARABOUT('AGE >= 60')");  // goes on past the empty record
+  EXPECT_EQ(evaluate("QX_TAR()"), Value(true));
+  EXPECT_EQ(evaluate("QX_GRN()"), Value(5));
+  evaluate("QX_SEARABOUT('AGE > 99')");
+  EXPECT_EQ(evaluate("QX_TAR()"), Value(false));
+}
+
+TEST_F(Vdf, SearchConditionThatIsNoTextRaises) {
+  QX_OVDF("CUSTOMERS");
+  for (const char* call : {"QX_SEARABOUT(5)", "QX_SEARABOUT()", "QX_SEARABOUT(.T.)"}) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(raisedCode([&] { evaluate(call); }), platform::EG_ARG);
+    evaluate("QX_SEAROTHER()");  // still no condition to search with
+    EXPECT_EQ(evaluate("QX_TAR()"), Value(false));
+  }
+}
+
+TEST_F(Vdf, ReservedAndInvalidFieldNamesAreNeverLoadedNorStoredBack) {
+  for (const auto& c : testing_support::kLoadedNames) {
+    // A field's name ends at the first "_" of its electron's name, so no
+    // field can be named QX_...; the other names are fields as they are.
+    if (c.name.isText() && c.name.text().find('_') != std::string::npos) continue;
+    std::string fieldName =
+        c.name.isText() ? c.name.text() : std::string(platform::trimmed(platform::fieldText(c.name)));
+    SCOPED_TRACE(fieldName);
+    QX_ON();
+    QX_NEWSERVER("S1", "Slave", "0");
+    setModes(1, 1, 1);
+    platform::assignPublic("TRUE", true);
+    platform::assignPublic("FALSE", false);
+    QX_NEWATOM("DB");
+    QX_NEWSHELL("T");
+    QX_NEWSUBSHELL("DET");
+    variable("NAME_C_20");
+    variable((fieldName + "_C_5").c_str());
+    variable("AGE_N_3");
+    QX_NEWSUBSHELL("REC");
+    Value rec[] = {"DATA_BLOCK", 2, Value::listOf({"ann", "odd", 30})};
+    QX_NEWVAR(rec);
+    QX_NVDF("F", "DB", "T", "DET", "DB", "T", "REC");
+    evaluate("QX_OVDF('F')");
+    evaluate("QX_GOTOFR()");
+    platform::assignPublic("AGE", 0);
+    ASSERT_EQ(raisedCode([] { evaluate("QX_LR()"); }), 0);
+    EXPECT_EQ(readPublic("AGE"), Value(30));  // the fields after it are loaded
+    EXPECT_EQ(readPublic("TRUE"), Value(true));
+    EXPECT_EQ(readPublic("FALSE"), Value(false));
+    if (c.loads) platform::assignPublic(fieldName, "stored");
+    platform::assignPublic("AGE", 31);
+    ASSERT_EQ(raisedCode([] { evaluate("QX_UR()"); }), 0);
+    List& values = *record(Pub::VARS, 4)->at(Electron::ELECTRON_VALUE).list();
+    EXPECT_EQ(values.at(2), Value(c.loads ? "stored" : "odd"));
+    EXPECT_EQ(values.at(3), Value(31));
+    evaluate("QX_SEARABOUT('AGE = 31')");
+    EXPECT_EQ(evaluate("QX_TAR()"), Value(true));
+  }
 }
 
 TEST_F(Vdf, SearchWithoutRecordsOrCondition) {
