@@ -21,12 +21,18 @@ using platform::arg;
 namespace {
 
 List& domain() { return listIn(sys(Sys::DOMAIN_LIST)); }
-double cursor() { return sys(Sys::DOMAIN_POS).number(); }
+
+// The cursor as every procedure reads it: a position beyond the list, left
+// when the list shrank under it, is no position.
+double cursor() {
+  double pos = sys(Sys::DOMAIN_POS).number();
+  return pos <= static_cast<double>(domain().size()) ? pos : 0;
+}
 
 // The current entry: a store position, or 0 when there is none.
 double currentEntry() {
   double pos = cursor();
-  if (pos == 0) return 0;
+  if (pos < 1) return 0;
   const Value& entry = domain().at(static_cast<size_t>(pos));
   return entry.isNumber() ? entry.number() : 0;
 }
@@ -62,7 +68,10 @@ Value QX_EID() {
   return currentEntry();
 }
 
-Value QX_ENUM() { return readSlot("QX_ENUM", Sys::DOMAIN_POS); }
+Value QX_ENUM() {
+  Frame f("QX_ENUM");
+  return cursor();
+}
 
 Value QX_AEC() {
   Frame f("QX_AEC");
@@ -95,7 +104,7 @@ Value QX_GTPE() { return move("QX_GTPE", Move::Previous); }
 Value QX_DAE() {
   Frame f("QX_DAE");
   double pos = cursor();
-  if (pos == 0) return Value();
+  if (pos < 1) return Value();
   List& d = domain();
   double e = currentEntry();
   d.remove(static_cast<size_t>(pos));
@@ -158,7 +167,8 @@ Value QX_DEFL() {
 
 Value QX_SETDOMAIN(const Value& list) {
   Frame f("QX_SETDOMAIN");
-  sys(Sys::DOMAIN_LIST) = list;
+  // Anything else would leave no domain to walk: it installs a new list.
+  sys(Sys::DOMAIN_LIST) = list.isList() ? list : Value::listOf();
   sys(Sys::DOMAIN_POS) = 0;
   return Value();
 }

@@ -1,6 +1,13 @@
 // The domain: the runtime's one current list of electron store positions,
 // with its cursor, shared by all servers; electron lists kept by name; and
 // the domain used as a stack and a queue.
+//
+// The cursor is never beyond the list. An installed list is the program's
+// own and can shrink under the cursor (entries removed through an electron
+// list); a cursor left beyond its end reads as no position, as 0 does: no
+// current entry, QX_ENUM 0, and the next move goes to the first entry. It
+// is not clamped to the last entry, which would make current, and let
+// QX_DAE delete, an electron that the program never moved to.
 #pragma once
 
 #include "platform/value.h"
@@ -27,7 +34,8 @@ Value QX_OEL(const Value& name);
 Value QX_CEL(const Value& ignored);
 Value QX_AETL();
 Value QX_DEFL();
-// Installs the program's list itself, shared, as the domain.
+// Installs the program's list itself, shared, as the domain; any value that
+// is no list installs a new empty list.
 Value QX_SETDOMAIN(const Value& list);
 Value QX_CLOSEDOMAIN(const Value& ignored);
 Value QX_PUSH(const Value& value);

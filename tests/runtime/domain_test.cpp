@@ -1,11 +1,13 @@
 #include "runtime/domain.h"
 
 #include "fixture.h"
+#include "platform/eval.h"
 #include "runtime/datatree.h"
 #include "runtime/records.h"
 #include "runtime/servers.h"
 
 using namespace runtime;
+using platform::evaluate;
 
 class Domain : public testing_support::RuntimeTest {
  protected:
@@ -176,4 +178,45 @@ TEST_F(Domain, ElectronListThatIsNoListRaises) {
   EXPECT_EQ(testing_support::raisedCode([] { QX_AETL(); }), platform::EG_ARG);
   QX_OEL("DM_NO_SUCH_VARIABLE");
   EXPECT_EQ(testing_support::raisedCode([] { QX_DEFL(); }), platform::EG_NOVAR);
+}
+
+TEST_F(Domain, InstallingWhatIsNoListInstallsAnEmptyList) {
+  QX_SELECT(1, "A");
+  QX_SELECT(2, "K");
+  QX_SELECT(3, "S");
+  for (const char* value : {"5", "'text'", "NIL", ".T."}) {
+    SCOPED_TRACE(value);
+    evaluate(std::string("QX_SETDOMAIN(") + value + ")");
+    EXPECT_EQ(evaluate("QX_AEC()"), Value(0));
+    evaluate("QX_GTNE()");
+    EXPECT_EQ(evaluate("QX_ENUM()"), Value(0));
+    EXPECT_EQ(evaluate("QX_EVALUE()"), Value(""));
+    size_t before = table(Pub::VARS).size();
+    evaluate("QX_PUSH('p')");  // the new electron is in the domain, not an orphan
+    EXPECT_EQ(entries(), std::vector<Value>{before + 1});
+    EXPECT_EQ(evaluate("QX_POP()"), Value("p"));
+    EXPECT_EQ(table(Pub::VARS).size(), before);
+  }
+}
+
+TEST_F(Domain, ListShrunkUnderTheCursorLeavesNoCurrentEntry) {
+  platform::assignPublic("DM_MINE", Value::listOf({4, 7, 9}));
+  evaluate("QX_SETDOMAIN(DM_MINE)");
+  evaluate("QX_GTLE()");
+  evaluate("QX_OEL('DM_MINE')");
+  evaluate("QX_DEFL()");  // the installed list loses the current entry, 9
+  EXPECT_EQ(evaluate("QX_AEC()"), Value(2));
+  EXPECT_EQ(evaluate("QX_ENUM()"), Value(0));
+  EXPECT_EQ(evaluate("QX_EID()"), Value(0));
+  EXPECT_EQ(evaluate("QX_ENAME()"), Value(""));
+  EXPECT_EQ(evaluate("QX_EVALUE()"), Value(""));
+  evaluate("QX_SEVALUE('x')");
+  evaluate("QX_DAE()");
+  evaluate("QX_GTPE()");
+  EXPECT_EQ(table(Pub::VARS).size(), 10u);  // nothing deleted or changed in its place
+  EXPECT_EQ(record(Pub::VARS, 7)->at(Electron::ELECTRON_VALUE), Value(70));
+  EXPECT_EQ(entries(), (std::vector<Value>{4, 7}));
+  evaluate("QX_GTNE()");  // from no position to the first entry
+  EXPECT_EQ(evaluate("QX_ENUM()"), Value(1));
+  EXPECT_EQ(evaluate("QX_EID()"), Value(4));
 }
