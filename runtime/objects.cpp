@@ -101,17 +101,26 @@ Value listOf(const std::vector<Value>& items) {
   return l;
 }
 
-// The first record of the active server whose name field passes the test.
-ListRef firstNamed(Pub t, size_t nameField, const Value& name, platform::TextTest test, size_t* position = nullptr) {
+// The first record of the active server that passes the test.
+template <typename Test>
+ListRef firstOwned(Pub t, Test passes, size_t* position = nullptr) {
   List& records = table(t);
   for (size_t i = 1; i <= records.size(); ++i) {
     ListRef rec = recordAt(records, i);
-    if (ownedByActive(*rec) && platform::matches(rec->at(nameField), name, test)) {
+    if (ownedByActive(*rec) && passes(*rec)) {
       if (position) *position = i;
       return rec;
     }
   }
   return {};
+}
+
+ListRef firstNamed(Pub t, size_t nameField, const Value& name, platform::TextTest test, size_t* position = nullptr) {
+  return firstOwned(t, [&](const List& rec) { return platform::matches(rec.at(nameField), name, test); }, position);
+}
+
+ListRef firstWithId(Pub t, size_t idField, const Value& id) {
+  return firstOwned(t, [&](const List& rec) { return rec.at(idField) == id; });
 }
 
 // An object with its class chain, own class first, and the attribute and
@@ -152,19 +161,21 @@ void gatherMothers(std::vector<ListRef>& chain) {
   }
 }
 
-Reached reach(const std::string& objectName, bool withMethods) {
+// The object an expression stands at: one named so, or the one a reference
+// leads to, found by its id.
+struct Target {
+  std::string name;
+  Value id;  // NIL: by name
+};
+
+Reached reach(const Target& target, bool withMethods) {
   Reached r;
-  r.object = firstNamed(Pub::OBJECTS, Object::OBJECT_NAME, objectName, Trimmed | Upper);
+  r.object = target.id.isNil() ? firstNamed(Pub::OBJECTS, Object::OBJECT_NAME, target.name, Trimmed | Upper)
+                               : firstWithId(Pub::OBJECTS, Object::OBJECT_ID, target.id);
   if (!r.object) stop({" ERROR : OBJECT NOT FOUND "});
-  List& classes = table(Pub::CLASSES);
-  for (size_t i = 1; i <= classes.size(); ++i) {
-    ListRef c = recordAt(classes, i);
-    if (ownedByActive(*c) && c->at(Class::CLASS_ID) == r.object->at(Object::OBJECT_CLASS_ID)) {
-      r.chain.push_back(c);
-      break;
-    }
-  }
-  if (r.chain.empty()) return r;  // its class was deleted: no attributes, no methods
+  ListRef own = firstWithId(Pub::CLASSES, Class::CLASS_ID, r.object->at(Object::OBJECT_CLASS_ID));
+  if (!own) return r;  // its class was deleted: no attributes, no methods
+  r.chain.push_back(own);
   gatherMothers(r.chain);
   for (size_t k = 0; k < r.chain.size(); ++k) {
     const ListRef& c = r.chain[k];
@@ -181,28 +192,28 @@ Reached reach(const std::string& objectName, bool withMethods) {
   return r;
 }
 
-bool declared(const std::vector<Value>& names, const std::string& part, platform::TextTest test, bool partFirst) {
+// Attributes are found by their names, trimmed and upper-cased, equal: a
+// name that only begins like another is a name of its own.
+bool declared(const std::vector<Value>& names, const std::string& part) {
   for (const Value& n : names) {
-    if (!n.isText()) continue;
-    if (partFirst ? platform::textMatch(part, n.text(), test) : platform::textMatch(n.text(), part, test)) return true;
+    if (n.isText() && platform::textMatch(n.text(), part, Trimmed | Upper)) return true;
   }
   return false;
 }
 
-ListRef attributeRecord(const Reached& r, const std::string& name, platform::TextTest test) {
+ListRef attributeRecord(const Reached& r, const std::string& name) {
   List& attrs = listIn(r.object->at(Object::OBJECT_ATTRIBUTES));
   for (size_t i = 1; i <= attrs.size(); ++i) {
     ListRef a = recordAt(attrs, i);
-    if (platform::matches(a->at(Attribute::ATTR_NAME), Value(name), test)) return a;
+    if (platform::matches(a->at(Attribute::ATTR_NAME), Value(name), Trimmed | Upper)) return a;
   }
   return {};
 }
 
-// The object a reference leads to: the one named "OBJ_" and its id.
-std::string referenceName(const Value& ref, const std::string& current) {
-  if (ref.isList() && ref.list()->size() == 2 && ref.list()->at(2).isNumber()) {
-    return "OBJ_" + platform::numberTextTrimmed(ref.list()->at(2).number());
-  }
+// The object a reference leads to: the active server's object of its id,
+// whatever objects are named.
+Target referenced(const Value& ref, const Target& current) {
+  if (ref.isList() && ref.list()->size() == 2 && ref.list()->at(2).isNumber()) return {"", ref.list()->at(2)};
   platform::raiseArgument("object reference");
   return current;
 }
@@ -224,10 +235,35 @@ std::string thisObject() { return textOf(serverSlot(Server::THIS_OBJECT)); }
 
 // Follows the middle parts: one that names an attribute with a value record
 // leads to the object its reference names; any other is passed over.
-void followMiddle(Reached& r, std::string& current, const std::string& part) {
-  if (!declared(r.attributes, part, Trimmed | Upper, false)) return;
-  if (ListRef a = attributeRecord(r, part, Trimmed | Upper)) current = referenceName(a->at(Attribute::ATTR_VALUE), current);
+void followMiddle(Reached& r, Target& current, const std::string& part) {
+  if (!declared(r.attributes, part)) return;
+  if (ListRef a = attributeRecord(r, part)) current = referenced(a->at(Attribute::ATTR_VALUE), current);
 }
+
+// A method call's context: IN_METHOD and THIS_OBJECT set in the active
+// server's record for the call, and what they held put back when it ends,
+// also when an error or a stop unwinds it, so that a method that calls
+// another object's method keeps its own THIS and stays in a method.
+class MethodContext {
+ public:
+  explicit MethodContext(const std::string& self)
+      : server_(activeServer()), inMethod_(field(Server::IN_METHOD)), self_(field(Server::THIS_OBJECT)) {
+    field(Server::IN_METHOD) = true;
+    field(Server::THIS_OBJECT) = self;
+  }
+  ~MethodContext() {
+    field(Server::IN_METHOD) = std::move(inMethod_);
+    field(Server::THIS_OBJECT) = std::move(self_);
+  }
+  MethodContext(const MethodContext&) = delete;
+  MethodContext& operator=(const MethodContext&) = delete;
+
+ private:
+  Value& field(size_t f) { return server_->at(f); }
+  ListRef server_;
+  Value inMethod_;
+  Value self_;
+};
 
 Value valueType(const Value& v) {
   if (v.isList() && v.list()->size() == 2) {
@@ -294,12 +330,12 @@ Value QX_OOP2(const Value& expression) {
   Frame f("QX_OOP2");
   std::vector<std::string> parts = partsOf(expression);
   if (parts.size() < 2) return Value();
-  std::string current = parts[0];
+  Target current{parts[0], Value()};
   std::string first = trimmedUpper(parts[0]);
-  if (first == "THISOBJ" || first == "THIS") current = thisObject();
+  if (first == "THISOBJ" || first == "THIS") current.name = thisObject();
   bool super = false;
-  if (trimmedUpper(current) == "MYSUPER") {
-    current = thisObject();
+  if (trimmedUpper(current.name) == "MYSUPER") {
+    current.name = thisObject();
     super = true;
   }
   Reached r;
@@ -311,8 +347,8 @@ Value QX_OOP2(const Value& expression) {
     }
     // The last part: an attribute with a value record is read; a declared
     // attribute never assigned is taken for a method.
-    if (declared(r.attributes, parts[k], Trimmed | Upper, false)) {
-      if (ListRef a = attributeRecord(r, parts[k], Trimmed | Upper)) return a->at(Attribute::ATTR_VALUE);
+    if (declared(r.attributes, parts[k])) {
+      if (ListRef a = attributeRecord(r, parts[k])) return a->at(Attribute::ATTR_VALUE);
     }
   }
   const std::string& methodText = parts.back();
@@ -337,40 +373,32 @@ Value QX_OOP2(const Value& expression) {
   }
   const ListRef& defining = r.chain[r.methodClass[found]];
   std::string address = "CIRCUITS\\" + textOf(defining->at(Class::METHOD_SOURCE)) + "\\" + methodText;
-  serverSlot(Server::IN_METHOD) = true;
-  serverSlot(Server::THIS_OBJECT) = current;
-  Value result = callAddress(address);
-  // The server active now, which the method may have changed, gets them.
-  serverSlot(Server::THIS_OBJECT) = current;
-  serverSlot(Server::IN_METHOD) = false;
-  return result;
+  // THIS names the object as the expression named it, or by its own name
+  // when a reference led to it.
+  MethodContext context(current.id.isNil() ? current.name : textOf(r.object->at(Object::OBJECT_NAME)));
+  return callAddress(address);
 }
 
 Value QX_OOP1(const Value& expression, const Value& value) {
   Frame f("QX_OOP1");
   std::vector<std::string> parts = partsOf(expression);
   if (parts.size() < 2) return Value();
-  std::string current = parts[0];
-  if (trimmedUpper(parts[0]).starts_with("THIS")) current = thisObject();
+  Target current{parts[0], Value()};
+  if (trimmedUpper(parts[0]).starts_with("THIS")) current.name = thisObject();
   Reached r;
   for (size_t k = 1; k < parts.size(); ++k) {
     r = reach(current, false);
     if (k + 1 < parts.size()) followMiddle(r, current, parts[k]);
   }
   const std::string& last = parts.back();
-  // Here the part begins with the declared name, the reverse of a read.
-  if (!declared(r.attributes, last, Prefix | Trimmed | Upper, true)) stop({"Error : Attribute " + last + " Not Found"});
-  List& attrs = listIn(r.object->at(Object::OBJECT_ATTRIBUTES));
-  for (size_t i = 1; i <= attrs.size(); ++i) {
-    ListRef a = recordAt(attrs, i);
-    if (platform::matches(a->at(Attribute::ATTR_NAME), Value(last), Prefix | Trimmed | Upper)) {
-      a->at(Attribute::ATTR_TYPE) = valueType(value);
-      a->at(Attribute::ATTR_WIDTH) = 50;
-      a->at(Attribute::ATTR_VALUE) = value;
-      return Value();
-    }
+  if (!declared(r.attributes, last)) stop({"Error : Attribute " + last + " Not Found"});
+  if (ListRef a = attributeRecord(r, last)) {
+    a->at(Attribute::ATTR_TYPE) = valueType(value);
+    a->at(Attribute::ATTR_WIDTH) = 50;
+    a->at(Attribute::ATTR_VALUE) = value;
+    return Value();
   }
-  attrs.append(Value::listOf({last, valueType(value), 50, value}));
+  listIn(r.object->at(Object::OBJECT_ATTRIBUTES)).append(Value::listOf({last, valueType(value), 50, value}));
   return Value();
 }
 

@@ -3,6 +3,12 @@
 // resistance positions are its methods; an object keeps its own attribute
 // values. Object expressions ("VSL3.LISTEN()", "VSL3.SOCKET_PORT") read an
 // attribute or call a method by address.
+//
+// An attribute is found by its name, trimmed and upper-cased, equal to the
+// given one; an assignment to a name that no class of the chain declares
+// stops the program. A reference {"OBJECT", id} leads to the active
+// server's object of that id. A method call sets IN_METHOD and THIS_OBJECT
+// for its duration and puts back what they held when it returns or unwinds.
 #pragma once
 
 #include "platform/value.h"

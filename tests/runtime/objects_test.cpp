@@ -2,13 +2,16 @@
 
 #include "fixture.h"
 #include "platform/error.h"
+#include "platform/eval.h"
 #include "runtime/circuits.h"
 #include "runtime/datatree.h"
 #include "runtime/records.h"
 #include "runtime/servers.h"
 
 using namespace runtime;
+using platform::evaluate;
 using testing_support::callLog;
+using testing_support::raisedCode;
 
 namespace {
 
@@ -47,12 +50,18 @@ class Objects : public testing_support::RuntimeTest {
     }
   }
   static void methods(const char* branch, std::initializer_list<const char*> names) {
+    std::vector<std::pair<const char*, const char*>> bound;
+    for (const char* n : names) bound.emplace_back(n, "METHOD()");
+    boundMethods(branch, bound);
+  }
+  // Methods with call texts of their own, written as a program writes them.
+  static void boundMethods(const char* branch, const std::vector<std::pair<const char*, const char*>>& bound) {
     setModes(4, 3, 2);
     if (table(Pub::CIRCUITS).empty()) QX_NEWCIRCUIT("CL");
     QX_NEWBRANCH(branch);
-    for (const char* n : names) {
-      QX_NRESIS(n);
-      QX_NEWR("METHOD()", std::string("Circuits\\CL\\") + branch + "\\" + n);
+    for (auto [name, callText] : bound) {
+      QX_NRESIS(name);
+      QX_NEWR(callText, std::string("Circuits\\CL\\") + branch + "\\" + name);
     }
   }
   // Runs f and returns the console lines it printed before it stopped the
@@ -130,7 +139,7 @@ TEST_F(Objects, MethodCallsAndTheirArguments) {
   EXPECT_EQ(QX_OOP2("C.M(7, 'x')"), Value(7));
   EXPECT_EQ(callLog().back(), "in C,7,x");
   EXPECT_EQ(QX_CASMETHOD(), Value(false));
-  EXPECT_EQ(serverField(Server::THIS_OBJECT), Value("C"));
+  EXPECT_EQ(serverField(Server::THIS_OBJECT), Value(""));  // as before the call
   EXPECT_EQ(QX_OOP2("C.INITIALISE"), Value());  // a missing INIT... yields nothing
   EXPECT_EQ(stops([] { QX_OOP2("C. INIT"); }), std::vector<std::string>{"Error : Method  INIT Not Found"});
   EXPECT_EQ(stops([] { QX_OOP2("C.M(1.5)"); }), std::vector<std::string>{"Error : Method 5) Not Found"});
@@ -139,30 +148,61 @@ TEST_F(Objects, MethodCallsAndTheirArguments) {
 TEST_F(Objects, InheritanceAndMySuper) {
   methods("BASE", {"HELLO", "ONLY"});
   methods("MID", {});
-  methods("TOP", {"HELLO"});
+  boundMethods("TOP", {{"HELLO", "LOG('top hello')"},
+                       {"SUPERHELLO", "QX_OOP2('MYSUPER.HELLO')"},
+                       {"SUPERONLY", "QX_OOP2('MYSUPER.ONLY()')"}});
   QX_NCLASS("Base", Value(), "", "CL\\BASE");
   QX_NCLASS("Mid", "Base", "", "");
   QX_NCLASS("Top", "Mid", "", "CL\\TOP");
   QX_NOBJECT("t", "Top");
-  QX_OOP2("t.ONLY()");  // runs at the mother's method source
-  EXPECT_EQ(record(Pub::RESISTANCES, 1)->at(Binding::RESISTANCE_ADDRESS), Value("Circuits\\CL\\BASE\\HELLO"));
+  evaluate("QX_OOP2('t.ONLY()')");  // runs at the mother's method source
+  EXPECT_EQ(callLog(), std::vector<std::string>{"in t"});
+  evaluate("QX_OOP2('t.HELLO')");
+  EXPECT_EQ(callLog().back(), "top hello");
+  // Inside t's method MYSUPER passes over TOP's HELLO to BASE's.
+  evaluate("QX_OOP2('t.SUPERHELLO')");
   EXPECT_EQ(callLog().back(), "in t");
-  // THIS_OBJECT is t now; MYSUPER passes over TOP's HELLO to BASE's.
-  platform::registerProcedure("BASEHELLO", [](platform::Args) { return Value("base hello"); });
-  record(Pub::RESISTANCES, 1)->at(Binding::FUNCTION_NAME) = "BASEHELLO()";
-  EXPECT_EQ(QX_OOP2("MYSUPER.HELLO()"), Value("base hello"));
-  EXPECT_EQ(stops([] { QX_OOP2("MYSUPER.ONLY()"); }), std::vector<std::string>{"Error : Method ONLY() Not Found"});
+  EXPECT_EQ(stops([] { evaluate("QX_OOP2('t.SUPERONLY')"); }), std::vector<std::string>{"Error : Method ONLY() Not Found"});
 }
 
 TEST_F(Objects, ThisWordsInReadsAndAssignments) {
   attributes("A", {"X"});
-  methods("A", {"M"});
+  boundMethods("A", {{"SET", "QX_OOP1('THISTLE.X', 9)"},  // any first part beginning with THIS assigns to it
+                     {"GET", "QX_OOP2(' thisobj .X')"},
+                     {"READTHISTLE", "QX_OOP2('THISTLE.X')"}});
   QX_NCLASS("C", Value(), "DATA:K:A", "CL\\A");
-  EXPECT_EQ(stops([] { QX_OOP2("THIS.X"); }), std::vector<std::string>{" ERROR : OBJECT NOT FOUND "});
-  QX_OOP2("C.M()");  // THIS_OBJECT := C
-  QX_OOP1("THISTLE.X", 9);  // any first part beginning with THIS assigns to it
-  EXPECT_EQ(QX_OOP2(" thisobj .X"), Value(9));
-  EXPECT_EQ(stops([] { QX_OOP2("THISTLE.X"); }), std::vector<std::string>{" ERROR : OBJECT NOT FOUND "});
+  evaluate("QX_OOP2('C.SET')");
+  EXPECT_EQ(evaluate("QX_OOP2('C.GET')"), Value(9));
+  EXPECT_EQ(stops([] { evaluate("QX_OOP2('C.READTHISTLE')"); }), std::vector<std::string>{" ERROR : OBJECT NOT FOUND "});
+  // Outside any method THIS stands for no object.
+  EXPECT_EQ(stops([] { evaluate("QX_OOP2('THIS.X')"); }), std::vector<std::string>{" ERROR : OBJECT NOT FOUND "});
+}
+
+TEST_F(Objects, NestedMethodCallsKeepTheCallersContext) {
+  attributes("A", {"TAG"});
+  boundMethods("OUTER", {{"RUN", "LOG(QX_OOP2('d.INNER'), QX_OOP2('THIS.TAG'), QX_CASMETHOD())"}});
+  boundMethods("INNER", {{"INNER", "LOG('inner', QX_OOP2('THIS.TAG'), QX_CASMETHOD())"}});
+  QX_NCLASS("Outer", Value(), "DATA:K:A", "CL\\OUTER");
+  QX_NCLASS("Inner", Value(), "DATA:K:A", "CL\\INNER");
+  QX_NOBJECT("c", "Outer");
+  QX_NOBJECT("d", "Inner");
+  evaluate("QX_OOP1('c.TAG', 'c')");
+  evaluate("QX_OOP1('d.TAG', 'd')");
+  evaluate("QX_OOP2('c.RUN')");
+  EXPECT_EQ(callLog(), (std::vector<std::string>{"inner,d,.T.", "inner,c,.T."}));
+  EXPECT_EQ(evaluate("QX_CASMETHOD()"), Value(false));
+  EXPECT_EQ(serverField(Server::THIS_OBJECT), Value(""));
+}
+
+TEST_F(Objects, MethodContextIsRestoredWhenAnErrorOrAStopUnwinds) {
+  boundMethods("A", {{"FAIL", "1 + 'a'"}, {"STOP", "QX_OOP2('nobody.X')"}});
+  QX_NCLASS("C", Value(), "", "CL\\A");
+  EXPECT_EQ(raisedCode([] { evaluate("QX_OOP2('C.FAIL')"); }), platform::EG_ARG);
+  EXPECT_EQ(evaluate("QX_CASMETHOD()"), Value(false));
+  EXPECT_EQ(serverField(Server::THIS_OBJECT), Value(""));
+  EXPECT_EQ(stops([] { evaluate("QX_OOP2('C.STOP')"); }), std::vector<std::string>{" ERROR : OBJECT NOT FOUND "});
+  EXPECT_EQ(evaluate("QX_CASMETHOD()"), Value(false));
+  EXPECT_EQ(serverField(Server::THIS_OBJECT), Value(""));
 }
 
 TEST_F(Objects, ReferencesBetweenObjects) {
@@ -178,16 +218,39 @@ TEST_F(Objects, ReferencesBetweenObjects) {
   EXPECT_EQ(QX_OOP2("head.V"), Value("same"));
 }
 
-TEST_F(Objects, PrefixAssignmentsReachRecordsThatNoReadReaches) {
+TEST_F(Objects, ReferenceLeadsToItsObjectByIdNotByName) {
+  attributes("A", {"NEXT", "V"});
+  methods("N", {"M"});
+  QX_NCLASS("N", Value(), "DATA:K:A", "CL\\N");
+  platform::assignPublic("OB_TARGET", evaluate("QX_NOBJECT('target', 'N')"));  // object 2
+  evaluate("QX_NOBJECT('OBJ_2', 'N')");
+  evaluate("QX_NOBJECT('head', 'N')");
+  evaluate("QX_OOP1('OBJ_2.V', 'other')");
+  evaluate("QX_OOP1('head.NEXT', OB_TARGET)");
+  evaluate("QX_OOP1('head.NEXT.V', 'deep')");
+  EXPECT_EQ(evaluate("QX_OOP2('target.V')"), Value("deep"));
+  EXPECT_EQ(evaluate("QX_OOP2('OBJ_2.V')"), Value("other"));
+  EXPECT_EQ(evaluate("QX_OOP2('head.NEXT.V')"), Value("deep"));
+  evaluate("QX_OOP2('head.NEXT.M')");  // THIS names the object the reference led to
+  EXPECT_EQ(callLog().back(), "in target");
+  evaluate("QX_DELOBJECT('target')");
+  EXPECT_EQ(stops([] { evaluate("QX_OOP2('head.NEXT.V')"); }), std::vector<std::string>{" ERROR : OBJECT NOT FOUND "});
+}
+
+TEST_F(Objects, AttributesAreFoundByEquality) {
   attributes("A", {"AB", "ABC"});
   QX_NCLASS("C", Value(), "DATA:K:A", "");
-  QX_OOP1("C.ABC", 1);
-  QX_OOP1("C.AB", 2);  // overwrites ABC's record
-  EXPECT_EQ(QX_OOP2("C.ABC"), Value(2));
-  EXPECT_EQ(stops([] { QX_OOP2("C.AB"); }), std::vector<std::string>{"Error : Method AB Not Found"});
-  QX_OOP1("C.ABCDEF", 3);  // begins with a declared name: accepted
-  EXPECT_EQ(QX_OOP2("C.ABC"), Value(2));
-  EXPECT_EQ(stops([] { QX_OOP1("C.Z", 1); }), std::vector<std::string>{"Error : Attribute Z Not Found"});
+  evaluate("QX_OOP1('C.ABC', 1)");
+  evaluate("QX_OOP1('C.AB', 2)");  // a record of its own, ABC's untouched
+  evaluate("QX_OOP1(' c . ab ', 3)");
+  EXPECT_EQ(evaluate("QX_OOP2('C.ABC')"), Value(1));
+  EXPECT_EQ(evaluate("QX_OOP2('C.AB')"), Value(3));
+  EXPECT_EQ(listIn(record(Pub::OBJECTS, 1)->at(Object::OBJECT_ATTRIBUTES)).size(), 2u);
+  for (const char* undeclared : {"ABCDEF", "A", "Z"}) {
+    EXPECT_EQ(stops([&] { evaluate(std::string("QX_OOP1('C.") + undeclared + "', 4)"); }),
+              std::vector<std::string>{std::string("Error : Attribute ") + undeclared + " Not Found"});
+  }
+  EXPECT_EQ(listIn(record(Pub::OBJECTS, 1)->at(Object::OBJECT_ATTRIBUTES)).size(), 2u);
 }
 
 TEST_F(Objects, FatalLookups) {
