@@ -37,21 +37,51 @@ void put(int handle, std::string_view bytes) {
   }
 }
 
+// Creates (or empties) the file at a host path and writes the head; a
+// failure shows the name as it was given.
+int create(const std::string& path, std::string_view name, std::string_view title) {
+  int handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (handle < 0) {
+    kit::MSGSTOP("Can`t open errorlog file " + std::string(name), "Error");
+    return -1;
+  }
+  std::string t(title);
+  put(handle, "<HTML><HEAD><TITLE>" + t + "</TITLE></HEAD>" + std::string(kStyle) + "<BODY>" + std::string(kCrLf));
+  put(handle, "<H1 Align=Center>" + t + "</H1><BR>" + std::string(kCrLf));
+  return handle;
+}
+
 }  // namespace
+
+std::string htmlEscaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
 
 void SETERRORLOGFILE(std::string_view fileName) {
   platform::Frame f("_SETERRORLOGFILE");
+  // A name from the program is a system path; the executable's folder is
+  // the host's already, and may hold a "\" of its own.
   kit::state().errorLogFile =
-      platform::blank(fileName) ? platform::exeFolder() + "/ErrorLog.htm" : std::string(fileName);
+      platform::blank(fileName) ? platform::exeFolder() + "/ErrorLog.htm" : platform::hostPath(fileName);
 }
 
 int HTML_ERRORLOG() {
   platform::Frame f("HTML_ERRORLOG");
   if (!logging()) return -1;
-  const std::string name = kit::state().errorLogFile;
-  std::string path = platform::hostPath(name);
+  const std::string path = kit::state().errorLogFile;
   if (::access(path.c_str(), F_OK) != 0) {
-    int handle = HTML_INI(name, kLogTitle);
+    int handle = create(path, path, kLogTitle);
     if (handle > 0) HTML_LINE(handle);
     return handle;
   }
@@ -63,15 +93,7 @@ int HTML_ERRORLOG() {
 int HTML_INI(std::string_view fileName, std::string_view title) {
   platform::Frame f("HTML_INI");
   if (!logging()) return -1;
-  int handle = ::open(platform::hostPath(fileName).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (handle < 0) {
-    kit::MSGSTOP("Can`t open errorlog file " + std::string(fileName), "Error");
-    return -1;
-  }
-  std::string t(title);
-  put(handle, "<HTML><HEAD><TITLE>" + t + "</TITLE></HEAD>" + std::string(kStyle) + "<BODY>" + std::string(kCrLf));
-  put(handle, "<H1 Align=Center>" + t + "</H1><BR>" + std::string(kCrLf));
-  return handle;
+  return create(platform::hostPath(fileName), fileName, title);
 }
 
 void HTML_LINETEXT(int handle, std::string_view text) {

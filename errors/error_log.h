@@ -3,14 +3,20 @@
 // (before the kit's INIT); handles are file descriptors, -1 for none.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace errors {
 
-// _SETERRORLOGFILE: names the log; an empty or blank name stands for
-// "ErrorLog.htm" in the executable's folder (as Linux names it, not
-// upper-cased, since Linux paths are case-sensitive).
+// _SETERRORLOGFILE: names the log, a system path made the host's; an
+// empty or blank name stands for "ErrorLog.htm" in the executable's folder
+// as Linux names it (not upper-cased, since Linux paths are case-sensitive,
+// and not converted).
 void SETERRORLOGFILE(std::string_view fileName);
+
+// The text with & < > and " written as character references: what the log
+// shows from outside its own markup (messages, names, paths).
+std::string htmlEscaped(std::string_view text);
 
 // Opens the log at its end, or creates it with its head and a rule.
 int HTML_ERRORLOG();

@@ -43,7 +43,7 @@ std::string dateLine() {
   std::string t = ERRORMESSAGE(e);
   if (e.osCode != 0) t += " (DOS Error " + platform::numberTextTrimmed(e.osCode) + ")";
   HTML_LINETEXT(log, dateLine());
-  HTML_LINETEXT(log, t + "</p>");
+  HTML_LINETEXT(log, htmlEscaped(t) + "</p>");
   std::string message = t + std::string(kCrLf) + std::string(kCrLf) + "Error Details:" + std::string(kCrLf);
   HTML_LINETEXT(log, "Error Details:" + std::string(kCrLf));
   // Depth 0 is DEFERROR, 1 the platform's callback frame; the failing
@@ -52,7 +52,7 @@ std::string dateLine() {
     platform::FrameInfo frame = platform::frameAt(depth);
     std::string s = QX_ESMAP(std::string(frame.name), frame.line).text();
     message += s;
-    HTML_LINETEXT(log, s);
+    HTML_LINETEXT(log, htmlEscaped(s));
   }
   HTML_LINE(log);
   HTML_END(log);
@@ -67,7 +67,7 @@ void ERRORSYS() {
   kit::setErrorHooks({
       .setErrorLogFile = SETERRORLOGFILE,
       .errorLog = HTML_ERRORLOG,
-      .lineText = HTML_LINETEXT,
+      .lineText = [](int handle, std::string_view text) { HTML_LINETEXT(handle, htmlEscaped(text)); },
       .line = HTML_LINE,
       .end = HTML_END,
       .showError = [](std::string_view text) { SHOWERROR(text); },

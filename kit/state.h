@@ -8,7 +8,7 @@
 namespace kit {
 
 struct State {
-  std::string errorLogFile;  // set through the hook by INIT
+  std::string errorLogFile;  // the host's path; set through the hook by INIT
   bool logging = false;      // switched on by INIT, never off
 };
 State& state();
@@ -18,7 +18,7 @@ State& state();
 struct ErrorHooks {
   void (*setErrorLogFile)(std::string_view fileName) = nullptr;
   int (*errorLog)() = nullptr;
-  void (*lineText)(int handle, std::string_view text) = nullptr;
+  void (*lineText)(int handle, std::string_view text) = nullptr;  // plain text
   void (*line)(int handle) = nullptr;
   void (*end)(int handle) = nullptr;
   void (*showError)(std::string_view text) = nullptr;  // does not return

@@ -2,6 +2,7 @@
 // "Runtime Error" box (answered by the child itself), and exit code 0.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QPushButton>
 #include <QTest>
@@ -105,8 +106,9 @@ class Fatal : public ::testing::Test {
 
   // The log with its date lines checked (today's date, the time as
   // hh:mm:ss) and written as "Date: D  Time: T".
-  std::string readLog() const {
-    std::ifstream in(log(), std::ios::binary);
+  std::string readLog() const { return readLog(log()); }
+  static std::string readLog(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     std::string text = s.str();
@@ -117,6 +119,8 @@ class Fatal : public ::testing::Test {
     }
     return std::regex_replace(text, date, "Date: D  Time: T");
   }
+
+  std::filesystem::path folder() const { return std::filesystem::path(log()).parent_path(); }
 
   static std::string block(const std::string& t, const std::string& frames) {
     return "<p class=\"updated\">Date: D  Time: T<BR>\r\n" + t + "</p><BR>\r\n" + "Error Details:\r\n<BR>\r\n" +
@@ -207,9 +211,33 @@ TEST_F(Fatal, TheKitsOwnFailuresAreLoggedAndShownAlike) {
     BoxWatcher watcher(true);
     errors::ERRORSYS();
     errors::SETERRORLOGFILE(log());
-    kit::DOMETHOD("nowindow", "Release");
+    kit::DOMETHOD("no\"such\"&<window>", "Release");
   });
   EXPECT_TRUE(end.exitedWith(0));
-  EXPECT_THAT(end.errors, HasSubstr(BoxWatcher::boxLine("Runtime Error", "Window not defined: nowindow")));
-  EXPECT_EQ(readLog(), kHead + "Window not defined: nowindow<BR>\r\n<HR>\r\n</BODY></HTML>");
+  EXPECT_THAT(end.errors,
+              HasSubstr(BoxWatcher::boxLine("Runtime Error", "Window not defined: no\"such\"&<window>")));
+  EXPECT_EQ(readLog(),
+            kHead + "Window not defined: no&quot;such&quot;&amp;&lt;window&gt;<BR>\r\n<HR>\r\n</BODY></HTML>");
+}
+
+// A program of its own, started from a copy in a folder whose name holds a
+// "\", fails on a table in a folder named as markup: the log is beside the
+// copy, and the name stands in it as text while the box shows it as it is.
+TEST_F(Fatal, TheLogIsBesideTheExecutableWithOutsideNamesAsText) {
+  const std::filesystem::path bin = folder() / "back\\slash";
+  const std::filesystem::path markup = folder() / "<img src=x onerror=alert(1)>";
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(markup);
+  const std::string program = (bin / "open_table_program").string();
+  std::filesystem::copy_file(QX_OPEN_TABLE_PROGRAM, program);
+  const std::string table = (markup / "QX1.DBF").string();
+
+  auto end = inChild([&] { execl(program.c_str(), program.c_str(), table.c_str(), nullptr); });
+  EXPECT_TRUE(end.exitedWith(0)) << end.status << end.errors;
+
+  const std::string shown = "Error DBF/1021  Open error: " + table + " (DOS Error 2)";
+  EXPECT_THAT(end.errors, HasSubstr(BoxWatcher::boxLine("Runtime Error", shown + "\r\n\r\nError Details:\r\n")));
+  const std::string logged = "Error DBF/1021  Open error: " + folder().string() +
+                             "/&lt;img src=x onerror=alert(1)&gt;/QX1.DBF (DOS Error 2)";
+  EXPECT_EQ(readLog((bin / "ErrorLog.htm").string()), kHead + block(logged, ""));
 }

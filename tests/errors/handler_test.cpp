@@ -89,8 +89,9 @@ TEST_F(HandlerDefaults, StartingNamesTheLogInTheExecutablesFolder) {
   errors::SETERRORLOGFILE("");
   errors::ERRORSYS();
   EXPECT_EQ(kit::state().errorLogFile, platform::exeFolder() + "/ErrorLog.htm");
+  // A name from the program is one of the system's paths.
   errors::SETERRORLOGFILE("logs\\Errors.htm");
-  EXPECT_EQ(kit::state().errorLogFile, "logs\\Errors.htm");
+  EXPECT_EQ(kit::state().errorLogFile, "logs/Errors.htm");
 }
 
 TEST(ErrorMessage, Pieces) {
