@@ -83,6 +83,16 @@ std::string wholeFile(const char* name) {
   return s;
 }
 
+// The folder written in a text file as any editor saves it: the line break
+// and blanks or tabs that end the line are no part of the path.
+std::string folderIn(const std::string& text) {
+  std::string_view folder = platform::trimmed(text);
+  while (!folder.empty() && std::string_view(" \t\r\n").find(folder.back()) != std::string_view::npos) {
+    folder.remove_suffix(1);
+  }
+  return std::string(folder);
+}
+
 Value KEVTAR1(Args) {
   Frame f("KEVTAR1");
   if (!insideMethod()) return Value();
@@ -113,7 +123,7 @@ Value KEVTAR4(Args) {
 
 Value KEVTAR5(Args) {
   Frame f("KEVTAR5");
-  std::string folder(platform::trimmed(wholeFile("VETOPATH.TXT")));
+  std::string folder = folderIn(wholeFile("VETOPATH.TXT"));
   QX_SVSL("2");
   QX_SVSP(folder);
   return Value();

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "messaging_fixture.h"
+#include "platform/eval.h"
 #include "runtime/level3.h"
 #include "runtime/objects.h"
 
@@ -327,7 +328,8 @@ class Level3 : public Messaging {
  protected:
   void SetUp() override {
     Messaging::SetUp();
-    std::ofstream(dir_ + "/VETOPATH.TXT") << "  " << dir_ << " \x1a";
+    // As an editor saves it: a line break at the end, then the end-of-file byte.
+    std::ofstream(dir_ + "/VETOPATH.TXT") << "  " << dir_ << " \r\n\x1a";
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     QX_NEWSERVER("Client", "Slave", "0");  // no declarations of its own before
@@ -342,7 +344,7 @@ class Level3 : public Messaging {
 
 TEST_F(Level3, StartUpBuildsTheClient) {
   EXPECT_EQ(QX_GVSL(), Value(2));
-  EXPECT_EQ(QX_GVSP(Value()), Value(dir_));  // from VETOPATH.TXT, trimmed, its end-of-file byte dropped
+  EXPECT_EQ(QX_GVSP(Value()), Value(dir_));  // from VETOPATH.TXT, without its line end and end-of-file byte
   EXPECT_EQ(sys(Sys::LEVEL3_ON), Value(true));
   EXPECT_EQ(serverField(Server::START_RESISTANCE), Value("CIRCUITS\\SYS_C1\\B1\\STARTUP"));
   for (auto [p, v] : {std::pair{Pub::FLAG, 4}, {Pub::FLAG2, 3}, {Pub::FLAG3, 4}}) EXPECT_EQ(pub(p), Value(v));
@@ -351,6 +353,29 @@ TEST_F(Level3, StartUpBuildsTheClient) {
   ListRef veto = record(Pub::VETOS, table(Pub::VETOS).size());
   EXPECT_EQ(vetoHandler(*veto), "Circuits\\SYS_C1\\B1\\DATAARRIVAL");
   EXPECT_TRUE(serverField(Server::ICH_NAME) == Value(""));
+}
+
+// The shared folder read again by STARTUP, as the firing loop runs it: the
+// blanks, tabs and line breaks that end the file are no part of the path,
+// whichever editor wrote it; blanks inside the path stay.
+TEST_F(Level3, SharedFolderFromVetopathAsEditorsSaveIt) {
+  struct Case {
+    const char* content;
+    const char* folder;
+  } cases[] = {
+      {"/srv/share\r\n", "/srv/share"},
+      {"/srv/share\n\x1a", "/srv/share"},
+      {"\t /srv/my share \t\r\n\r\n", "/srv/my share"},
+      {"/srv/share\x1a", "/srv/share"},
+      {"\r\n\x1a", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir_ + "/VETOPATH.TXT", std::ios::binary | std::ios::trunc) << c.content;
+    platform::evaluate("QX_CALLR('Circuits\\SYS_C1\\B1\\STARTUP')");
+    EXPECT_EQ(platform::evaluate("QX_GVSP(0)"), Value(c.folder)) << c.content;
+    EXPECT_EQ(platform::evaluate("QX_GVSL()"), Value(2));
+  }
 }
 
 TEST_F(Level3, ConnectSendAndCloseThroughTheGateway) {
