@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/frames.h"
@@ -59,6 +60,20 @@ constexpr std::pair<const char*, const char*> kBindings[] = {
     {"kevTAR8()", "Circuits\\SYS_C1\\B1\\NEW_CONNECTION"},
     {"kevTAR9()", "Circuits\\SYS_C1\\B2\\MAIN"},
     {"kevTAR10()", "Circuits\\SYS_C1\\B1\\LISTEN"},
+};
+
+// Holds the level-3 flag off while a method of the client sends, so that
+// its sends take the message table; then sets it to `after`, also when an
+// error unwinds the method.
+class Level3Off {
+ public:
+  explicit Level3Off(Value after) : after_(std::move(after)) { sys(Sys::LEVEL3_ON) = false; }
+  ~Level3Off() { sys(Sys::LEVEL3_ON) = after_; }
+  Level3Off(const Level3Off&) = delete;
+  Level3Off& operator=(const Level3Off&) = delete;
+
+ private:
+  Value after_;
 };
 
 Value attribute(const char* expression) { return QX_OOP2(expression); }
@@ -156,6 +171,9 @@ Value KEVTAR9(Args) {
 
 Value KEVTAR10(Args) {
   Frame f("KEVTAR10");
+  // Its records go to the gateway as they are: with the flag on, a
+  // gateway that has an access point would take the BIND as data.
+  Level3Off off(sys(Sys::LEVEL3_ON));
   connectAndSendAccessPoint();
   QX_CSV("BIND");
   QX_CSV(attribute("VSL3.MULTISEND").isTrue() ? "MULTISENDON" : "MULTISENDOFF");
@@ -166,16 +184,14 @@ Value KEVTAR10(Args) {
 // Runs a method of the client with the level-3 flag off, so that its sends
 // take the message table and cannot come back into the level-3 decision.
 void bridged(const char* expression) {
-  sys(Sys::LEVEL3_ON) = false;
+  Level3Off off(true);
   QX_OOP2(expression);
-  sys(Sys::LEVEL3_ON) = true;
 }
 
 void bridgedWith(const Value& datastr, const char* expression) {
-  sys(Sys::LEVEL3_ON) = false;
+  Level3Off off(true);
   QX_OOP1("VSL3.DATASTR", datastr);
   QX_OOP2(expression);
-  sys(Sys::LEVEL3_ON) = true;
 }
 
 }  // namespace

@@ -406,6 +406,29 @@ TEST_F(Level3, ListenAtTheServersOwnAccessPoint) {
   EXPECT_EQ(seen, (std::vector<std::string>{"1 0", "3 0.0.0.0", "3 7000", "2 BIND", "2 MULTISENDON", "2 FEEDBACKOFF"}));
 }
 
+// LISTEN writes its six records to the gateway as they are also when the
+// gateway has an access point: the level-3 flag is off while it sends, and
+// as it was afterwards, also when an error ends LISTEN.
+TEST_F(Level3, ListenIsShieldedFromTheLevel3Route) {
+  platform::evaluate("QX_DSAP('TCPIP', '10.0.0.1', '5000')");
+  platform::evaluate("QX_DSAP('CLIENT', '0.0.0.0', '7000')");
+  platform::evaluate("QX_STARTBIND()");
+  std::vector<std::string> seen;
+  for (const Message& m : messages()) seen.push_back(m.op + " " + m.r2 + " " + m.r3);
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 Slave 0", "3 TCPIP 0.0.0.0", "3 TCPIP 7000", "2 TCPIP BIND",
+                                            "2 TCPIP MULTISENDOFF", "2 TCPIP FEEDBACKOFF"}));
+  EXPECT_EQ(sys(Sys::LEVEL3_ON), Value(true));
+  EXPECT_EQ(sys(Sys::LEVEL3_LINK), Value(true));
+  platform::evaluate("QX_OOP1('VSL3.SOCKET_PORT', 7000)");  // no text: its send raises
+  EXPECT_EQ(testing_support::raisedCode([] { platform::evaluate("QX_CALLR('Circuits\\SYS_C1\\B1\\LISTEN')"); }),
+            platform::EG_DATATYPE);
+  EXPECT_EQ(sys(Sys::LEVEL3_ON), Value(true));
+  sys(Sys::LEVEL3_ON) = false;  // and a flag that was off stays off
+  platform::evaluate("QX_OOP1('VSL3.SOCKET_PORT', '7000')");
+  platform::evaluate("QX_CALLR('Circuits\\SYS_C1\\B1\\LISTEN')");
+  EXPECT_EQ(sys(Sys::LEVEL3_ON), Value(false));
+}
+
 TEST_F(Level3, OnlyTheFirstTargetWithAnAccessPointIsServed) {
   setModes(4, 3, 4);
   QX_NEWCONNECTION("OTHERS");
