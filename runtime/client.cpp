@@ -29,6 +29,8 @@ ListRef targets() {
 enum class Op { Connect, SendVeto, SendData, Disconnect };
 
 // The level-3 decision: true when the operation went to the level-3 client.
+// A server that did not start the client never goes through it, nor clears
+// the link its owner set.
 bool throughLevel3(Op op, const Value& operand) {
   auto run = [&] {
     switch (op) {
@@ -46,6 +48,7 @@ bool throughLevel3(Op op, const Value& operand) {
         break;
     }
   };
+  if (!ownsLevel3Client()) return false;
   bool on = sys(Sys::LEVEL3_ON).isTrue();
   if (sys(Sys::LEVEL3_LINK).isTrue()) {
     if (op == Op::Disconnect) {

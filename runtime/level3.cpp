@@ -201,8 +201,11 @@ Value QX_L3STARTUP() {
   return QX_IPCLI();
 }
 
+bool ownsLevel3Client() { return serverField(Server::LEVEL3_CLIENT).isTrue(); }
+
 Value QX_IPCLI() {
   Frame f("QX_IPCLI");
+  serverField(Server::LEVEL3_CLIENT) = true;
   // The data tree.
   setModes(1, 1, 1);
   subshellOf("DATA", "K", "S");
@@ -256,6 +259,7 @@ Value QX_DSAP(const Value& server, const Value& address, const Value& port) {
 
 Value QX_SSAP(const Value& server) {
   Frame f("QX_SSAP");
+  if (!ownsLevel3Client()) return false;
   List& saps = table(Pub::SAP);
   for (size_t i = 1; i <= saps.size(); ++i) {
     ListRef sap = recordAt(saps, i);

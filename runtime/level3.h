@@ -14,10 +14,15 @@ using platform::Value;
 // The level-3 start-up that QX_SVSL("3") runs: builds the client in the
 // active server.
 Value QX_L3STARTUP();
+// True when the active server started a level-3 client. Only its
+// operations go through the client; every other server's take the message
+// table, since the client's object is found only for its own server.
+bool ownsLevel3Client();
 Value QX_IPCLI();
 Value QX_DSAP(const Value& server, const Value& address, const Value& port);
 // True when the server has an access point; it is then loaded into the
-// level-3 client's Socket_Address and Socket_Port.
+// level-3 client's Socket_Address and Socket_Port. False for a server that
+// has no level-3 client to load it into.
 Value QX_SSAP(const Value& server);
 Value QX_STARTBIND();
 Value QX_ENDBIND();

@@ -46,6 +46,9 @@ enum : size_t {
   WITH_OBJECT_ID,
   IN_METHOD,
   THIS_OBJECT,
+  // True in the server that started the level-3 client: only its
+  // operations go through the client.
+  LEVEL3_CLIENT,
 };
 }  // namespace Server
 

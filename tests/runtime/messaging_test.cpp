@@ -446,6 +446,36 @@ TEST_F(Level3, OnlyTheFirstTargetWithAnAccessPointIsServed) {
   EXPECT_EQ(seen, (std::vector<std::string>{"1 Slave 0", "3 TCPIP 2.2.2.2", "3 TCPIP 2", "2 TCPIP CONNECT"}));
 }
 
+// Another server of the process goes through the message table, also
+// while the client's link is set or its target has an access point, and
+// leaves the link alone; the client's own server still goes through it.
+TEST_F(Level3, OnlyTheClientsOwnServerGoesThroughIt) {
+  platform::evaluate("QX_DSAP('TCPIP', '10.0.0.1', '5000')");
+  platform::evaluate("QX_DSAP('OTHER', '10.0.0.2', '6000')");
+  QX_NEWSERVER("Other", "Slave", "0");
+  connection({"TCPIP"});
+  auto as = [](int server, const char* text) {
+    pub(Pub::AS) = server;
+    platform::evaluate(text);
+  };
+  as(2, "QX_CCONNECT()");  // the search would find TCPIP's access point
+  EXPECT_EQ(sys(Sys::LEVEL3_LINK), Value(false));
+  as(2, "QX_STARTBIND()");  // no client to listen through: nothing
+  as(1, "QX_SCC('DATA', 'K', 'P', 'MYCON')");
+  as(1, "QX_CCONNECT()");
+  EXPECT_EQ(sys(Sys::LEVEL3_LINK), Value(true));
+  as(2, "QX_CSD('theirs')");
+  as(2, "QX_CDISCONNECT()");
+  EXPECT_EQ(sys(Sys::LEVEL3_LINK), Value(true));
+  as(1, "QX_CSD('mine')");
+  std::vector<std::string> seen;
+  for (const Message& m : messages()) seen.push_back(m.op + " " + m.r1 + " " + m.r3);
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 Other 0", "1 Client 0", "3 Client 10.0.0.1", "3 Client 5000",
+                                            "2 Client CONNECT", "3 Other theirs", "4 Other ", "3 Client mine",
+                                            "2 Client SENDDATA"}));
+  EXPECT_TRUE(terminal.lines().empty());
+}
+
 TEST_F(Level3, MethodBodiesCalledDirectly) {
   QX_CALLR("Circuits\\SYS_C1\\B1\\CONNECT");  // only inside a method call
   EXPECT_TRUE(messages().empty());
