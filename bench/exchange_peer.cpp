@@ -1,0 +1,404 @@
+// One side of the exchange that bench_exchange measures, as a process of its
+// own on the shared folder:
+//
+//   exchange_peer server FOLDER [IDLE_SECONDS]
+//   exchange_peer client FOLDER WARMUP ROUNDS BURST
+//   exchange_peer floor-server FOLDER
+//   exchange_peer floor-client FOLDER WARMUP ROUNDS BURST
+//
+// "server" and "client" are real runtimes at transport level 2 running their
+// firing loops: a receive veto that accepts and notes data, and a data
+// handler fired every cycle. The floor roles do by hand, with the same
+// syscalls and locks, what the exchange needs. Both kinds run one script: the
+// client sends, the server answers every message with one message back, the
+// client sends the next; then a burst sent without waiting, then "QUIT".
+//
+// A server prints "ready" once it has taken its read cursor. Each prints one
+// line of figures when it ends; times are CLOCK_MONOTONIC nanoseconds, one
+// clock for every process of the machine.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "message_record.h"
+#include "platform/names.h"
+#include "platform/value.h"
+#include "runtime/circuits.h"
+#include "runtime/client.h"
+#include "runtime/datatree.h"
+#include "runtime/domain.h"
+#include "runtime/firing.h"
+#include "runtime/links.h"
+#include "runtime/memory.h"
+#include "runtime/procedures.h"
+#include "runtime/servers.h"
+#include "runtime/tables/locks.h"
+#include "runtime/tables/shared_tables.h"
+#include "runtime/transport.h"
+
+using platform::Args;
+using platform::Value;
+
+namespace {
+
+constexpr const char* kRound = "ROUND";
+constexpr const char* kBurst = "BURST";
+constexpr const char* kQuit = "QUIT";
+constexpr const char* kAnswer = "ANSWER";
+constexpr const char* kServerName = "SERVER";
+constexpr const char* kClientName = "CLIENT";
+
+int64_t now() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+int64_t nanos(const timeval& t) { return int64_t{t.tv_sec} * 1000000000 + int64_t{t.tv_usec} * 1000; }
+
+void say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// How messages go out; set by the role.
+void (*send)(const char* data);
+
+// The client's script: round trips one at a time, then a burst.
+class ClientScript {
+ public:
+  ClientScript(int warmup, int rounds, int burst) : warmup_(warmup), rounds_(rounds), burst_(burst) {}
+
+  void start() { beginRound(); }
+
+  // One answer has been served.
+  void answered() {
+    if (roundsDone_ < warmup_ + rounds_) {
+      int64_t t = now();
+      if (++roundsDone_ > warmup_) trips_.push_back(t - sentAt_);
+      if (roundsDone_ < warmup_ + rounds_) {
+        beginRound();
+        return;
+      }
+      burstStart_ = now();
+      for (int i = 0; i < burst_; ++i) send(kBurst);
+      return;
+    }
+    if (++burstAnswers_ < burst_) return;
+    int64_t end = now();
+    send(kQuit);
+    std::nth_element(trips_.begin(), trips_.begin() + trips_.size() / 2, trips_.end());
+    say("rtt_ns " + std::to_string(trips_[trips_.size() / 2]) + " burst_start_ns " + std::to_string(burstStart_) +
+        " burst_answered_ns " + std::to_string(end));
+    done_ = true;
+  }
+  bool done() const { return done_; }
+
+ private:
+  void beginRound() {
+    sentAt_ = now();
+    send(kRound);
+  }
+
+  int warmup_, rounds_, burst_;
+  int roundsDone_ = 0, burstAnswers_ = 0;
+  int64_t sentAt_ = 0, burstStart_ = 0;
+  std::vector<int64_t> trips_;
+  bool done_ = false;
+};
+
+// The server's script: every message but "QUIT" is answered. False at "QUIT".
+int64_t lastBurstServed = 0;
+bool serve(const std::string& data) {
+  if (data == kQuit) {
+    say("burst_served_ns " + std::to_string(lastBurstServed));
+    return false;
+  }
+  if (data == kBurst) lastBurstServed = now();
+  send(kAnswer);
+  return true;
+}
+
+// --- The runtime ---------------------------------------------------------
+
+void modes(double data, double vessel, double link) {
+  runtime::pub(runtime::Pub::FLAG) = data;
+  runtime::pub(runtime::Pub::FLAG2) = vessel;
+  runtime::pub(runtime::Pub::FLAG3) = link;
+}
+
+bool dataCame = false;
+
+// The receive veto: accepts every connection and notes that data came.
+Value receiveVeto(Args) {
+  if (runtime::QX_RTCON().isTrue()) runtime::QX_ACCCON();
+  if (runtime::QX_RTSD().isTrue()) dataCame = true;
+  return Value();
+}
+
+// The data stored in the input channel since the last look, taken out of it.
+std::vector<std::string> takeData() {
+  std::vector<std::string> data;
+  if (!dataCame) return data;
+  dataCame = false;
+  runtime::QX_OPCH("INPUT");
+  double n = runtime::QX_AEC().number();
+  runtime::QX_GTFE();
+  for (double i = 0; i < n; ++i, runtime::QX_GTNE()) data.push_back(runtime::QX_EVALUE().text());
+  runtime::QX_CLEARCH();
+  return data;
+}
+
+void (*cycle)();  // the data handler's work, by role
+
+Value dataHandler(Args) {
+  cycle();
+  return Value();
+}
+
+// The atom, shell and subshell names of whatever the modes declare now.
+void names(const char* subshell) {
+  runtime::QX_NEWATOM("DATA");
+  runtime::QX_NEWSHELL("K");
+  runtime::QX_NEWSUBSHELL(subshell);
+}
+
+// A server named `name` on the shared folder: the data tree of its input
+// channel, the receive veto and one firing circuit whose single position is
+// the data handler.
+void declareServer(const char* folder, const char* name) {
+  runtime::registerRuntimeProcedures();
+  platform::registerProcedure("RECEIVE", receiveVeto);
+  platform::registerProcedure("HANDLE", dataHandler);
+  runtime::QX_ON();
+  runtime::QX_SVSL("2");
+  runtime::QX_SVSP(folder);
+  runtime::QX_NEWSERVER(name, "Slave", "0");
+  modes(1, 1, 1);
+  names("S");
+  modes(4, 3, 3);
+  runtime::QX_NEWVETO("RV");
+  runtime::QX_NEWCIRCUIT("V");
+  runtime::QX_NEWBRANCH("B");
+  runtime::QX_NRESIS("RV");
+  runtime::QX_NEWCHANNEL("INPUT");
+  names("S");
+  runtime::QX_RECVETO("RV");
+  runtime::QX_NEWR("RECEIVE()", "Circuits\\V\\B\\RV");
+  modes(4, 3, 2);
+  runtime::QX_NEWCIRCUIT("C");
+  runtime::QX_MSWITCH("ON");
+  runtime::QX_NEWBRANCH("B");
+  runtime::QX_BSWITCH("ON");
+  runtime::QX_NRESIS("H");
+  runtime::QX_NEWR("HANDLE()", "Circuits\\C\\B\\H");
+}
+
+void sendThroughRuntime(const char* data) { runtime::QX_CSD(data); }
+
+bool announced = false;
+void serverCycle() {
+  if (!announced) {
+    announced = true;
+    say("ready");  // the first poll has run: the cursor is taken
+  }
+  for (const std::string& d : takeData()) {
+    if (!serve(d)) runtime::QX_SHUTDOWN();
+  }
+}
+
+// An idle server: what its loop costs while nothing comes.
+double idleSeconds = 0;
+void idleCycle() {
+  static int64_t cycles = 0, start = 0;
+  static rusage before;
+  if (cycles++ == 0) {
+    start = now();
+    getrusage(RUSAGE_SELF, &before);
+    return;
+  }
+  int64_t t = now();
+  if (t - start < idleSeconds * 1e9) return;
+  rusage after;
+  getrusage(RUSAGE_SELF, &after);
+  say("idle_cycles " + std::to_string(cycles - 1) + " idle_wall_ns " + std::to_string(t - start) + " idle_user_ns " +
+      std::to_string(nanos(after.ru_utime) - nanos(before.ru_utime)) + " idle_sys_ns " +
+      std::to_string(nanos(after.ru_stime) - nanos(before.ru_stime)));
+  runtime::QX_SHUTDOWN();
+}
+
+ClientScript* script;
+void clientCycle() {
+  if (!announced) {
+    announced = true;
+    runtime::QX_CCONNECT();
+    script->start();
+    return;
+  }
+  for (size_t i = takeData().size(); i > 0; --i) script->answered();
+  if (script->done()) runtime::QX_SHUTDOWN();
+}
+
+int runServer(const char* folder, double idle) {
+  declareServer(folder, kServerName);
+  send = sendThroughRuntime;
+  idleSeconds = idle;
+  cycle = idle > 0 ? idleCycle : serverCycle;
+  runtime::QX_FIREON();
+  return 0;
+}
+
+int runClient(const char* folder, ClientScript s) {
+  declareServer(folder, kClientName);
+  modes(4, 3, 4);
+  runtime::QX_NEWCONNECTION("MYCON");
+  names("P");
+  runtime::QX_CONSET("MYCON", 8);
+  runtime::QX_CONSERVER(kServerName);
+  runtime::QX_SCC("DATA", "K", "P", "MYCON");
+  send = sendThroughRuntime;
+  script = &s;
+  cycle = clientCycle;
+  runtime::QX_FIREON();
+  return 0;
+}
+
+// --- The floor -----------------------------------------------------------
+
+// The message table by hand: each message is one open, the locks, one append
+// (record, then count), release and close; each receipt is one open, the
+// header, the new record, its delete mark under its record lock, and close.
+// A side knows which records it wrote itself and never reads them.
+class FloorTable {
+ public:
+  FloorTable(const std::string& path, const char* self, const char* peer) : path_(path) {
+    char header[32];
+    int fd = openShared();
+    pread(fd, header, sizeof header, 0);
+    close(fd);
+    headerLength_ = bench::littleEndian(header + bench::kHeaderLengthOffset, 2);
+    recordLength_ = bench::littleEndian(header + bench::kRecordLengthOffset, 2);
+    cursor_ = bench::littleEndian(header + bench::kCountOffset, 4);
+    time_t t = time(nullptr);
+    tm day;
+    localtime_r(&t, &day);
+    date_[0] = static_cast<char>(day.tm_year);
+    date_[1] = static_cast<char>(day.tm_mon + 1);
+    date_[2] = static_cast<char>(day.tm_mday);
+    self_ = self;
+    peer_ = peer;
+  }
+
+  void send(const char* data) {
+    std::string record = recordOf(data);
+    int fd = openShared();
+    tables::locks::lockFile(fd);
+    char count[4];
+    pread(fd, count, sizeof count, bench::kCountOffset);
+    uint32_t n = bench::littleEndian(count, 4) + 1;
+    pwrite(fd, record.data(), record.size(), offsetOf(n));
+    char header[7];
+    std::memcpy(header, date_, 3);
+    for (int i = 0; i < 4; ++i) header[3 + i] = static_cast<char>(n >> (8 * i));
+    pwrite(fd, header, sizeof header, 1);
+    tables::locks::unlockRecords(fd);
+    close(fd);
+    if (mine_.size() <= n) mine_.resize(n + 1);
+    mine_[n] = true;
+  }
+
+  // Waits for the next record of the other side; returns its data.
+  std::string receive() {
+    for (;;) {
+      int fd = openShared();
+      char header[32];
+      pread(fd, header, sizeof header, 0);
+      uint32_t count = bench::littleEndian(header + bench::kCountOffset, 4);
+      while (cursor_ < count && cursor_ + 1 < mine_.size() && mine_[cursor_ + 1]) ++cursor_;
+      if (cursor_ < count) {
+        uint32_t n = ++cursor_;
+        std::string record(recordLength_, ' ');
+        pread(fd, record.data(), record.size(), offsetOf(n));
+        while (!tables::locks::lockRecord(fd, n)) {
+        }
+        pwrite(fd, "*", 1, offsetOf(n));
+        pwrite(fd, date_, 3, 1);
+        tables::locks::unlockRecords(fd);
+        close(fd);
+        return bench::messageField(record, "QX_R3");
+      }
+      close(fd);
+    }
+  }
+
+ private:
+  int openShared() {
+    int fd = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    tables::locks::holdShared(fd);
+    return fd;
+  }
+  off_t offsetOf(uint32_t n) const { return headerLength_ + off_t{n - 1} * recordLength_; }
+
+  // A data record to the peer, with the end byte.
+  std::string recordOf(const char* data) const {
+    return bench::messageRecord({"3", self_, peer_, data, runtime::connectionText(1), "FALSE"}) + '\x1A';
+  }
+
+  std::string path_;
+  const char* self_;
+  const char* peer_;
+  uint32_t headerLength_ = 0, recordLength_ = 0, cursor_ = 0;
+  std::vector<bool> mine_;
+  char date_[3];
+};
+
+FloorTable* floorTable;
+void sendByHand(const char* data) { floorTable->send(data); }
+
+std::string messageTable(const char* folder) { return std::string(folder) + "/" + std::string(tables::kMessageTable.fileName); }
+
+int runFloorServer(const char* folder) {
+  FloorTable table(messageTable(folder), kServerName, kClientName);
+  floorTable = &table;
+  send = sendByHand;
+  say("ready");
+  while (serve(table.receive())) {
+  }
+  return 0;
+}
+
+int runFloorClient(const char* folder, ClientScript s) {
+  FloorTable table(messageTable(folder), kClientName, kServerName);
+  floorTable = &table;
+  send = sendByHand;
+  s.start();
+  while (!s.done()) {
+    table.receive();
+    s.answered();
+  }
+  return 0;
+}
+
+ClientScript scriptFrom(char** argv) { return ClientScript(std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string role = argc > 2 ? argv[1] : "";
+  if (role == "server") return runServer(argv[2], argc > 3 ? std::atof(argv[3]) : 0);
+  if (role == "floor-server") return runFloorServer(argv[2]);
+  if (argc == 6 && role == "client") return runClient(argv[2], scriptFrom(argv));
+  if (argc == 6 && role == "floor-client") return runFloorClient(argv[2], scriptFrom(argv));
+  std::fprintf(stderr, "usage: exchange_peer server|floor-server FOLDER [IDLE_SECONDS]\n"
+                       "       exchange_peer client|floor-client FOLDER WARMUP ROUNDS BURST\n");
+  return 2;
+}
