@@ -89,13 +89,13 @@ void throughTable(Op op, const Value& operand) {
                               {"QX_R5", "FALSE"}});
       if (written) {
         double number = tables::recno();
-        serverField(Server::CONNECTION_NUMBER) = number;
         listIn(serverField(Server::ACCEPTED_LIST)).append(number);
+        useConnection(target, number);
       }
       continue;
     }
     Value sender = serverField(Server::SERVER_NAME);
-    Value number = connectionText(serverField(Server::CONNECTION_NUMBER));
+    Value number = connectionText(connectionNumberFor(target));
     if (op == Op::Disconnect) {
       appendLocked({{"OP_CODE", opCode}, {"QX_R1", sender}, {"QX_R2", target}, {"QX_R4", number}});
     } else {

@@ -49,8 +49,17 @@ enum : size_t {
   // True in the server that started the level-3 client: only its
   // operations go through the client.
   LEVEL3_CLIENT,
+  // Beside CONNECTION_NUMBER: {peer name, number} of each peer's own
+  // connection, so that every record to a target carries its number.
+  CONNECTION_NUMBERS,
 };
 }  // namespace Server
+
+// An entry of a server's CONNECTION_NUMBERS: a peer and a connection
+// number.
+namespace PeerConnection {
+enum : size_t { PEER_NAME = 1, CONNECTION };
+}
 
 // Resistance binding: an address tied to a call text.
 namespace Binding {

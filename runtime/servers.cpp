@@ -26,7 +26,8 @@ ListRef newServerRecord(const Value& name, const Value& type, const Value& eigen
   for (size_t f = Server::ATOMS_NUMBER; f <= Server::CONNECTIONS_NUMBER; ++f) rec->append(0);
   for (Value v : {Value(false), Value(false), Value(1), Value(0), Value(0), Value(""), Value(false), Value(""),
                   Value(""), Value(0), Value(""), Value(0), Value(0), Value::listOf(), Value(0), Value(true),
-                  Value(""), Value(0), Value(0), Value(""), Value(0), Value(false), Value(""), Value(false)}) {
+                  Value(""), Value(0), Value(0), Value(""), Value(0), Value(false), Value(""), Value(false),
+                  Value::listOf()}) {
     rec->append(std::move(v));
   }
   return rec;

@@ -106,6 +106,37 @@ bool appendLocked(std::initializer_list<FieldValue> fields) {
 
 namespace {
 
+// The {peer name, number} entry of the active server for a peer, its name
+// trimmed and upper-cased.
+ListRef numberEntry(const Value& peer) {
+  List& numbers = listIn(serverField(Server::CONNECTION_NUMBERS));
+  for (size_t i = 1; i <= numbers.size(); ++i) {
+    ListRef entry = recordAt(numbers, i);
+    if (platform::matches(entry->at(PeerConnection::PEER_NAME), peer, platform::Trimmed | platform::Upper)) {
+      return entry;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+void useConnection(const Value& peer, double number) {
+  serverField(Server::CONNECTION_NUMBER) = number;
+  if (ListRef entry = numberEntry(peer)) {
+    entry->set(PeerConnection::CONNECTION, number);
+  } else {
+    listIn(serverField(Server::CONNECTION_NUMBERS)).append(Value::listOf({peer, number}));
+  }
+}
+
+Value connectionNumberFor(const Value& target) {
+  ListRef entry = numberEntry(target);
+  return entry ? entry->at(PeerConnection::CONNECTION) : serverField(Server::CONNECTION_NUMBER);
+}
+
+namespace {
+
 constexpr const char* kMessageTable = "QX2.DBF";
 
 Value field(const char* name) { return tables::read(name); }
@@ -161,7 +192,7 @@ void deleteCurrent() {
 // The sender of a veto or data record: later sends go back to it under the
 // record's connection number.
 void answerTheSender() {
-  serverField(Server::CONNECTION_NUMBER) = numberIn("QX_R4");
+  useConnection(field("QX_R1"), numberIn("QX_R4"));
   sys(Sys::TARGET_SERVERS) = Value::listOf({field("QX_R1")});
 }
 
@@ -319,7 +350,7 @@ Value QX_ACCCON() {
   // later records are served all the same.
   double number = tables::recno();
   listIn(serverField(Server::ACCEPTED_LIST)).append(number);
-  serverField(Server::CONNECTION_NUMBER) = number;
+  useConnection(field("QX_R1"), number);
   sys(Sys::TARGET_SERVERS) = Value::listOf({field("QX_R1")});
   QX_CVFILE();  // writes the mark and releases the lock
   return Value();

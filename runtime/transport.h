@@ -38,6 +38,14 @@ struct FieldValue {
 };
 bool appendLocked(std::initializer_list<FieldValue> fields);
 
+// Makes the connection of that number the one the active server sends to
+// the peer on: CONNECTION_NUMBER, and the peer's own number, which every
+// later record to the peer carries.
+void useConnection(const Value& peer, double number);
+// The number a record to the target carries: the target's own connection,
+// or CONNECTION_NUMBER for a target that has none.
+Value connectionNumberFor(const Value& target);
+
 // The firing loop's message poll: serves at most one new record of the
 // message table per call; at any transport level but 2 it does nothing.
 Value QX_CVSER();

@@ -177,12 +177,65 @@ TEST_F(Messaging, ClientAtLevel2WritesOneRecordPerTarget) {
   EXPECT_EQ(m[2].r4, "T3");
   EXPECT_EQ(serverField(Server::CONNECTION_NUMBER), Value(3));
   EXPECT_EQ(listIn(serverField(Server::ACCEPTED_LIST)).size(), 3u);
-  for (int i = 3; i < 12; ++i) EXPECT_EQ(m[i].r4, "3") << i;  // the last connect record's number
+  for (int i = 3; i < 12; ++i) EXPECT_EQ(m[i].r4, std::to_string(i % 3 + 1)) << i;  // each target's own number
   EXPECT_EQ((std::vector<std::string>{m[3].op, m[3].r1, m[3].r2, m[3].r3}),
             (std::vector<std::string>{"2", "Client", "T1", "VETO_NAME"}));
   EXPECT_EQ((std::vector<std::string>{m[6].op, m[6].r3, m[6].r5}), (std::vector<std::string>{"3", "data", "FALSE"}));
   EXPECT_EQ((std::vector<std::string>{m[9].op, m[9].r3, m[9].r5}), (std::vector<std::string>{"4", "", ""}));
   EXPECT_EQ(sys(Sys::TABLE_OPEN), Value(false));
+}
+
+// A client connected to two targets T1 and T2, which poll in another
+// process: every record to a target carries that target's own connection
+// number, so each target serves the data and the disconnect sent to it.
+TEST_F(Messaging, EachTargetServesItsOwnConnection) {
+  tables_test::Pipe ready;
+  pid_t targets = tables_test::spawn([&] {
+    level2();
+    server("T1", "QX_ACCCON()");
+    server("T2", "QX_ACCCON()");
+    for (int s = 1; s <= 2; ++s) {
+      pub(Pub::AS) = s;
+      QX_CVSER();  // the first poll, on the empty table
+    }
+    ready.send();
+    auto cursor = [](int s) { return record(Pub::SERVERS, s)->at(Server::READ_CURSOR).number(); };
+    for (int i = 0; i < 20000 && (cursor(1) < 6 || cursor(2) < 6); ++i) {
+      for (int s = 1; s <= 2; ++s) {
+        pub(Pub::AS) = s;
+        platform::evaluate("QX_CVSER()");
+      }
+      usleep(200);
+    }
+    int code = 0;
+    for (int s = 1; s <= 2; ++s) {
+      bool stored = false;
+      for (size_t i = 1; i <= table(Pub::VARS).size(); ++i) {
+        ListRef e = record(Pub::VARS, i);
+        stored |= e->at(Electron::SERVER_INDEX) == Value(s) && e->at(Electron::ELECTRON_VALUE) == Value("data");
+      }
+      if (!stored || !listIn(record(Pub::SERVERS, s)->at(Server::ACCEPTED_LIST)).empty()) code |= s;
+    }
+    return code;  // bit s: target s missed its data or its disconnect
+  });
+  ASSERT_TRUE(ready.wait());
+  level2();
+  server("Client");
+  connection({"T1", "T2"});
+  platform::evaluate("QX_CCONNECT()");  // 1 and 2
+  auto accepted = [&] {
+    std::vector<Message> m = messages();
+    return m.size() == 2 && m[0].r5 == "TRUE" && m[1].r5 == "TRUE";
+  };
+  for (int i = 0; i < 20000 && !accepted(); ++i) usleep(200);
+  ASSERT_TRUE(accepted());
+  platform::evaluate("QX_CSD('data')");      // 3 and 4
+  platform::evaluate("QX_CDISCONNECT()");  // 5 and 6
+  EXPECT_EQ(tables_test::join(targets), 0);
+  std::vector<std::string> numbers;
+  for (const Message& m : messages()) numbers.push_back(m.op + " " + m.r2 + " " + m.r4);
+  EXPECT_EQ(numbers, (std::vector<std::string>{"1 Slave T1", "1 Slave T2", "3 T1 1", "3 T2 2", "4 T1 1", "4 T2 2"}));
+  EXPECT_EQ(deleteMarks(), "******");
 }
 
 TEST_F(Messaging, ClientLockFailureLosesOnlyThatRecord) {
