@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, then configures and builds.
-# Sourced by run.sh and test.sh; BUILD_DIR says where to build.
+# Sourced by run.sh and test.sh; BUILD_DIR says where to build, CMAKE_FLAGS
+# adds options to the configuration.
 set -euo pipefail
 
 packages=(
@@ -28,5 +29,5 @@ fi
 BUILD_DIR=${BUILD_DIR:-build}
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_WERROR="$werror" >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_WERROR="$werror" ${CMAKE_FLAGS:-} >/dev/null
 cmake --build "$BUILD_DIR" -j "$(nproc)"
