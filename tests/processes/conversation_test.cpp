@@ -1,0 +1,97 @@
+// Servers at transport level 2 in processes of their own, each running its
+// firing loop, so that every request goes through the shared message table
+// and the poll of the loop that serves it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "peer.h"
+#include "plain_table.h"
+#include "shared_folder.h"
+
+namespace processes {
+namespace {
+
+using Steps = std::map<std::string, std::vector<std::string>>;
+
+// A server of that name with the input channel and receive veto of
+// declare::receiving, the veto PING, and a connection "LINK" to the targets.
+PeerSpec server(const SharedFolder& folder, const std::string& name, const std::vector<std::string>& targets,
+                Steps steps) {
+  std::string path = folder.path();
+  steps["input"] = {"REPORT_INPUT()"};
+  steps["state"] = {"REPORT_STATE()"};
+  PeerSpec spec{[=] {
+                  declare::server(path, name);
+                  declare::receiving();
+                  declare::veto("PING", "REPORT('ping')");
+                  if (!targets.empty()) declare::connection("LINK", targets);
+                },
+                std::move(steps)};
+  return spec;
+}
+
+const std::vector<std::string> kConnect = {"QX_SCC('DATA', 'K', 'P', 'LINK')", "QX_CCONNECT()"};
+
+bool allDeleted(const SharedFolder& folder) {
+  std::string marks = plain::deleteMarks(folder.messages());
+  return !marks.empty() && marks == std::string(marks.size(), '*');
+}
+
+// Waits until every record of the message table is marked deleted.
+bool untilAllDeleted(const SharedFolder& folder) {
+  for (int i = 0; i < kPatienceMs / 5; ++i) {
+    if (allDeleted(folder)) return true;
+    usleep(5000);
+  }
+  return false;
+}
+
+TEST(Conversation, ConnectVetoDataReplyAndDisconnectBetweenTwoLoops) {
+  SharedFolder folder;
+  Peer target(folder.path(), server(folder, "Server", {}, {{"reply", {"QX_CSD('back to you')"}}}));
+  Peer client(folder.path(), server(folder, "Client", {"Server"},
+                                    {{"connect", kConnect},
+                                     {"veto", {"QX_CSV('PING')"}},
+                                     {"data", {"QX_CSD('hello')"}},
+                                     {"disconnect", {"QX_CDISCONNECT()"}}}));
+  ASSERT_TRUE(target.ready()) << target.log();
+  ASSERT_TRUE(client.ready()) << client.log();
+
+  // Who runs which step, and what the other side, or itself, reports then.
+  struct Turn {
+    Peer* runs;
+    const char* step;
+    Peer* hears;
+    std::vector<std::string> lines;
+  };
+  const Turn turns[] = {
+      {&client, "connect", &target, {"connect Client"}},
+      {&client, "veto", &target, {"veto", "ping"}},
+      {&client, "data", &target, {"data"}},
+      {&target, "input", &target, {"input hello"}},
+      {&target, "reply", &client, {"data"}},
+      {&client, "input", &client, {"input back to you"}},
+  };
+  for (const Turn& t : turns) {
+    ASSERT_TRUE(t.runs->run(t.step)) << t.step;
+    for (const std::string& line : t.lines) EXPECT_TRUE(t.hears->expect(line)) << t.step << ": no \"" << line << "\"";
+  }
+  plain::Table table(folder.messages());
+  plain::Record reply = table.read(table.count());
+  EXPECT_EQ(reply.get("QX_R1"), "Server");
+  EXPECT_EQ(reply.get("QX_R2"), "Client");
+  EXPECT_EQ(reply.get("QX_R4"), "1") << "the reply goes under the client's connection number";
+
+  ASSERT_TRUE(client.run("disconnect"));
+  EXPECT_TRUE(untilAllDeleted(folder)) << plain::deleteMarks(folder.messages());
+  ASSERT_TRUE(target.run("state"));
+  EXPECT_TRUE(target.expect("targets=Client accepted= number=1"));
+  EXPECT_EQ(client.finish(), 0);
+  EXPECT_EQ(target.finish(), 0);
+}
+
+}  // namespace
+}  // namespace processes

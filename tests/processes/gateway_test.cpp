@@ -1,0 +1,107 @@
+// Level 3 against the stand-in gateway, a separate program sharing the
+// message table: a client that reaches a remote server through it.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "gateway_process.h"
+#include "peer.h"
+#include "plain_table.h"
+#include "runtime/level3.h"
+#include "runtime/servers.h"
+#include "runtime/transport.h"
+#include "shared_folder.h"
+
+namespace processes {
+namespace {
+
+using namespace runtime;
+
+using Steps = std::initializer_list<std::pair<const char*, const char*>>;
+
+// A server at level 3: the shared folder comes from VETOPATH.TXT, the
+// access point is declared for `sapServer`, then `more` declares the rest.
+// Its steps, and "input" and "state", are each one call text or several
+// under one name.
+PeerSpec levelThree(const char* name, const char* sapServer, const char* address, const char* port,
+                    void (*more)(), Steps steps) {
+  PeerSpec spec;
+  spec.declare = [=] {
+    QX_NEWSERVER(name, "Slave", "0");
+    QX_SVSL("3");
+    QX_DSAP(sapServer, address, port);
+    more();
+  };
+  for (const auto& [step, callText] : steps) spec.steps[step].push_back(callText);
+  spec.steps["input"] = {"REPORT_INPUT()"};
+  spec.steps["state"] = {"REPORT_STATE()"};
+  return spec;
+}
+
+// A client "Client" that reaches the server "Remote" through the gateway.
+PeerSpec levelThreeClient() {
+  return levelThree("Client", "Remote", "192.0.2.7", "8080",
+                    [] {
+                      declare::veto("GREET", "REPORT('greet')");
+                      declare::connection("REMOTE", {"Remote"});
+                    },
+                    {{"connect", "QX_SCC('DATA', 'K', 'P', 'REMOTE')"},
+                     {"connect", "QX_CCONNECT()"},
+                     {"send", "QX_CSD('hello gateway')"},
+                     {"veto", "QX_CSV('PING')"},
+                     {"close", "QX_CDISCONNECT()"}});
+}
+
+class GatewayTest : public testing::Test {
+ protected:
+  GatewayTest() : gateway(folder.path()) {}
+
+  void SetUp() override { ASSERT_TRUE(gateway.ready()) << "tcpip_gateway did not start"; }
+  void TearDown() override { EXPECT_EQ(gateway.finish(), 0); }
+
+  // Waits for a transcript line.
+  void expectLine(const std::string& line) { EXPECT_TRUE(gateway.expect(line)) << "no \"" << line << "\""; }
+
+  SharedFolder folder;
+  GatewayProcess gateway;
+};
+
+// A folder as STARTUP reads it: an end-of-file byte after the path.
+TEST_F(GatewayTest, ClientConnectsExchangesDataAndVetosAndCloses) {
+  folder.write("VETOPATH.TXT", folder.path() + "\x1A");
+  Peer client(folder.path(), levelThreeClient());
+  ASSERT_TRUE(client.ready()) << client.log();
+
+  ASSERT_TRUE(client.run("connect"));
+  expectLine("connect 1 Client");
+  expectLine("CONNECT 1 192.0.2.7 8080");
+
+  ASSERT_TRUE(client.run("send"));
+  expectLine("SENDDATA 1 hello gateway");
+  uint32_t reply = gateway.send("data 1 hello client");
+  ASSERT_NE(reply, 0u);
+  EXPECT_TRUE(gateway.served(reply));
+  ASSERT_TRUE(client.run("input"));
+  EXPECT_TRUE(client.expect("input hello client"));
+
+  uint32_t greeting = gateway.send("veto 1 GREET");
+  EXPECT_TRUE(gateway.served(greeting));
+  EXPECT_TRUE(client.expect("greet"));
+
+  ASSERT_TRUE(client.run("veto"));
+  expectLine("SENDVETO 1 PING");
+
+  ASSERT_TRUE(client.run("close"));
+  expectLine("CLOSE 1");
+  expectLine("disconnect 1");
+  EXPECT_EQ(client.finish(), 0);
+
+  std::string marks = plain::deleteMarks(folder.messages());
+  EXPECT_EQ(marks, std::string(marks.size(), '*')) << "every record served and deleted";
+  EXPECT_EQ(marks.size(), 12u) << "connect, 2 operands, CONNECT; 2 sends; 2 replies; 2 sends; CLOSE, disconnect";
+}
+
+}  // namespace
+}  // namespace processes
