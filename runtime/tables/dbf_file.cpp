@@ -22,6 +22,7 @@ constexpr size_t kRecordLengthOffset = 10;
 constexpr size_t kTypeOffset = 11;
 constexpr size_t kWidthOffset = 16;
 constexpr uint32_t kMaxHeaderLength = 0xFFFF;
+constexpr size_t kUsualHeader = 512;  // room for 14 fields
 
 uint32_t le(std::string_view bytes, size_t at, size_t size) {
   uint32_t v = 0;
@@ -70,18 +71,26 @@ const char* parseFields(std::string_view header, Layout& layout) {
   return nullptr;
 }
 
-// The file's first bytes: the whole header when the file holds it. Fewer
-// when the file is shorter, which the layout's checks then report.
-std::string readHeader(int fd) {
-  std::string bytes(kHeaderSize, '\0');
-  ssize_t n = pread(fd, bytes.data(), kHeaderSize, 0);
+// Reads up to `size` bytes from the start of the file.
+std::string readStart(int fd, size_t size) {
+  std::string bytes(size, '\0');
+  ssize_t n = pread(fd, bytes.data(), size, 0);
   bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  if (bytes.size() == kHeaderSize) {
-    bytes.resize(std::max<size_t>(kHeaderSize, le(bytes, kHeaderLengthOffset, 2)));
-    n = pread(fd, bytes.data(), bytes.size(), 0);
-    bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  }
   return bytes;
+}
+
+// The file's first bytes: the whole header when the file holds it. Fewer
+// when the file is shorter, which the layout's checks then report. One read
+// takes the usual header whole: a shared table is opened for every poll.
+std::string readHeader(int fd) {
+  std::string bytes = readStart(fd, kUsualHeader);
+  if (bytes.size() < kHeaderSize) return bytes;
+  size_t length = std::max<size_t>(kHeaderSize, le(bytes, kHeaderLengthOffset, 2));
+  if (length <= bytes.size()) {
+    bytes.resize(length);
+    return bytes;
+  }
+  return bytes.size() < kUsualHeader ? bytes : readStart(fd, length);
 }
 
 }  // namespace
@@ -173,7 +182,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path) {
     file->corrupt(fault);
     return nullptr;
   }
-  file->count();
+  file->seen_ = le(header, kCountOffset, 4);  // checked against the size just now
   return file;
 }
 

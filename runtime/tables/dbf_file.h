@@ -87,6 +87,8 @@ class DbfFile {
   // removed), so a lower figure than one already seen is a read that met a
   // writer half-way, and the figure already seen stands.
   uint32_t count();
+  // The highest count read so far, with no read: a record it covers exists.
+  uint32_t seen() const { return seen_; }
   // Reads record recno into `record`; false when it failed and the error
   // handler returned.
   bool readRecord(uint32_t recno, std::string& record);

@@ -25,7 +25,10 @@ std::unique_ptr<Table> Table::open(const std::string& path) {
   std::unique_ptr<DbfFile> file = DbfFile::open(path);
   if (!file) return nullptr;
   std::unique_ptr<Table> table(new Table(std::move(file)));
-  table->go(1);
+  // At record 1, read only when used: the message table is opened for every
+  // poll and send, which then go elsewhere or append.
+  table->atEnd_ = table->file_->seen() == 0;
+  table->stale_ = !table->atEnd_;
   return table;
 }
 
@@ -54,8 +57,10 @@ bool Table::writable(std::string_view what) {
 }
 
 // Another open may have changed the record before this one held its lock.
+// A record that cannot be read leaves the table at the end position, as go
+// does.
 void Table::refresh() {
-  if (stale_ && !dirty_ && !atEnd_) file_->readRecord(recno_, record_);
+  if (stale_ && !dirty_ && !atEnd_) atEnd_ = !file_->readRecord(recno_, record_);
   stale_ = false;
 }
 
@@ -135,6 +140,7 @@ void Table::commit() {
 
 void Table::unlock() {
   commit();
+  if (!fileLocked_ && lockedRecords_.empty()) return;  // nothing held: no call (every close unlocks)
   locks::unlockRecords(file_->fd());
   fileLocked_ = false;
   lockedRecords_.clear();
@@ -151,7 +157,8 @@ void Table::deleteMark() {
 void Table::go(double recno) {
   commit();
   appendFailed_ = stale_ = false;
-  uint32_t count = file_->count();
+  // Records are never removed, so one already counted needs no new count.
+  uint32_t count = recno >= 1 && recno <= file_->seen() ? file_->seen() : file_->count();
   if (recno >= 1 && recno <= count) {
     recno_ = static_cast<uint32_t>(recno);
     atEnd_ = !file_->readRecord(recno_, record_);

@@ -70,22 +70,27 @@ TEST_F(FormatTest, RecordsRoundTripThroughTheFile) {
 }
 
 TEST_F(FormatTest, RecordsStartAtTheHeaderLength) {
-  // Another writer may leave room after the terminator.
-  constexpr size_t kRoom = 20;
-  std::string table = makeTable("ROOM.DBF", kNotes);
-  std::string b = fileBytes(table);
-  b.insert(kNotesHeader, kRoom, '\0');
-  b[8] = static_cast<char>(kNotesHeader + kRoom);
-  writeBytes(table, b);
+  // Another writer may leave room after the terminator, a little or more
+  // than the engine's first read of a header takes.
+  for (size_t room : {20, 1000}) {
+    SCOPED_TRACE(room);
+    std::string table = makeTable("ROOM" + std::to_string(room) + ".DBF", kNotes);
+    std::string b = fileBytes(table);
+    b.insert(kNotesHeader, room, '\0');
+    b[8] = static_cast<char>((kNotesHeader + room) & 0xFF);
+    b[9] = static_cast<char>((kNotesHeader + room) >> 8);
+    writeBytes(table, b);
 
-  ASSERT_TRUE(tables::useShared(table));
-  ASSERT_TRUE(tables::fileLock());
-  appendNote("first", "one");
-  tables::unlock();
-  tables::go(1);
-  EXPECT_EQ(tables::read("NOTE"), Value("one     "));
-  tables::closeArea();
-  EXPECT_EQ(fileBytes(table).substr(kNotesHeader + kRoom), " firstone     \x1A");
+    ASSERT_TRUE(tables::useShared(table));
+    ASSERT_TRUE(tables::fileLock());
+    appendNote("first", "one");
+    tables::unlock();
+    tables::closeArea();
+    ASSERT_TRUE(tables::useShared(table));
+    EXPECT_EQ(tables::read("NOTE"), Value("one     "));
+    tables::closeArea();
+    EXPECT_EQ(fileBytes(table).substr(kNotesHeader + room), " firstone     \x1A");
+  }
 }
 
 TEST_F(FormatTest, SharedTablesHoldWhatTheirWritersPutThere) {
