@@ -3,7 +3,7 @@
 // and the poll of the loop that serves it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,6 +91,37 @@ TEST(Conversation, ConnectVetoDataReplyAndDisconnectBetweenTwoLoops) {
   EXPECT_TRUE(target.expect("targets=Client accepted= number=1"));
   EXPECT_EQ(client.finish(), 0);
   EXPECT_EQ(target.finish(), 0);
+}
+
+// Names that begin one another, and a blank one, in four processes: each
+// request is served once, by the server it names and by no other.
+TEST(Conversation, EachRequestIsServedByItsAddresseeOnly) {
+  SharedFolder folder;
+  const char* names[] = {"Server1", "Server10", " "};
+  std::vector<std::unique_ptr<Peer>> targets;
+  for (const char* name : names) targets.push_back(std::make_unique<Peer>(folder.path(), server(folder, name, {}, {})));
+  Peer client(folder.path(), server(folder, "Server", {"Server1", "Server10"},
+                                    {{"connect", kConnect},
+                                     {"send", {"QX_CSV('PING')", "QX_CSD('to both')"}},
+                                     {"disconnect", {"QX_CDISCONNECT()"}}}));
+  for (const auto& t : targets) ASSERT_TRUE(t->ready()) << t->log();
+  ASSERT_TRUE(client.ready()) << client.log();
+
+  ASSERT_TRUE(client.run("connect"));
+  ASSERT_TRUE(client.run("send"));
+  ASSERT_TRUE(client.run("disconnect"));
+  EXPECT_TRUE(untilAllDeleted(folder)) << "each target deletes its own records: " << plain::deleteMarks(folder.messages());
+
+  const std::vector<std::string> addressee = {"connect Server", "veto", "ping", "data", "input to both"};
+  for (size_t i = 0; i < targets.size(); ++i) {
+    ASSERT_TRUE(targets[i]->run("input"));
+    EXPECT_EQ(targets[i]->finish(), 0);
+    std::vector<std::string> expected = i < 2 ? addressee : std::vector<std::string>{};
+    EXPECT_EQ(targets[i]->reports(), expected) << "server \"" << names[i] << "\"";
+  }
+  ASSERT_TRUE(client.run("input"));
+  EXPECT_EQ(client.finish(), 0);
+  EXPECT_EQ(client.reports(), std::vector<std::string>{}) << "the client serves none of its own requests";
 }
 
 }  // namespace

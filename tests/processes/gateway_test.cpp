@@ -1,5 +1,6 @@
 // Level 3 against the stand-in gateway, a separate program sharing the
-// message table: a client that reaches a remote server through it.
+// message table: a client that reaches a remote server through it, and a
+// listener that it calls.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -101,6 +102,57 @@ TEST_F(GatewayTest, ClientConnectsExchangesDataAndVetosAndCloses) {
   std::string marks = plain::deleteMarks(folder.messages());
   EXPECT_EQ(marks, std::string(marks.size(), '*')) << "every record served and deleted";
   EXPECT_EQ(marks.size(), 12u) << "connect, 2 operands, CONNECT; 2 sends; 2 replies; 2 sends; CLOSE, disconnect";
+}
+
+// A server "Listener" that listens through the gateway at its own access
+// point. Connect requests reach its receive veto, whose handler is the
+// client's NEW_CONNECTION; the veto ASK answers on the request's connection.
+PeerSpec levelThreeListener() {
+  return levelThree("Listener", "Listener", "192.0.2.9", "7000",
+                    [] {
+                      declare::veto("NC", "SYS_C1", "B1", "NEW_CONNECTION");
+                      QX_RECVETO("NC");
+                      declare::veto("ASK", "QX_CSD('the answer')");
+                    },
+                    {{"listen", "QX_STARTBIND()"}});
+}
+
+// A folder as an editor saves it, with a line break after the path.
+TEST_F(GatewayTest, ListenerAcceptsACallAnswersItAndIsHungUpOn) {
+  folder.write("VETOPATH.TXT", folder.path() + "\r\n");
+  Peer listener(folder.path(), levelThreeListener());
+  ASSERT_TRUE(listener.ready()) << listener.log();
+
+  // Listening writes six records, and so does listening again once the
+  // level-3 link is set.
+  auto listen = [&](uint32_t from) {
+    ASSERT_TRUE(listener.run("listen"));
+    std::string n = std::to_string(from);
+    expectLine("connect " + n + " Listener");
+    expectLine("BIND " + n + " 192.0.2.9 7000");
+    expectLine("MULTISENDOFF " + n);
+    expectLine("FEEDBACKOFF " + n);
+    EXPECT_EQ(plain::Table(folder.messages()).count(), from + 5) << "six records";
+  };
+  listen(1);
+
+  uint32_t call = gateway.send("connect Listener");
+  ASSERT_EQ(call, 7u);
+  expectLine("accepted 7");
+  EXPECT_TRUE(listener.expect("console THERE ARE CONNECTION"));
+
+  uint32_t question = gateway.send("veto 7 ASK");
+  EXPECT_TRUE(gateway.served(question));
+  expectLine("SENDDATA 7 the answer");
+
+  uint32_t hangup = gateway.send("hangup 7");
+  EXPECT_TRUE(gateway.served(hangup));
+  EXPECT_TRUE(gateway.served(call)) << "the connect record goes with its connection";
+  ASSERT_TRUE(listener.run("state"));
+  EXPECT_TRUE(listener.expect("targets=TCPIP accepted=1 number=7")) << "7 left ACCEPTED_LIST";
+
+  listen(plain::Table(folder.messages()).count() + 1);
+  EXPECT_EQ(listener.finish(), 0);
 }
 
 }  // namespace
