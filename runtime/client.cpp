@@ -87,11 +87,7 @@ void throughTable(Op op, const Value& operand) {
                               {"QX_R3", sys(Sys::SENDER_EIGENVALUE)},
                               {"QX_R4", target},
                               {"QX_R5", "FALSE"}});
-      if (written) {
-        double number = tables::recno();
-        listIn(serverField(Server::ACCEPTED_LIST)).append(number);
-        useConnection(target, number);
-      }
+      if (written) openConnection(target, tables::recno());
       continue;
     }
     Value sender = serverField(Server::SERVER_NAME);

@@ -52,11 +52,14 @@ enum : size_t {
   // Beside CONNECTION_NUMBER: {peer name, number} of each peer's own
   // connection, so that every record to a target carries its number.
   CONNECTION_NUMBERS,
+  // {peer name, number} of each connection this server opened (the target)
+  // or accepted (the requester): only that peer sends on it.
+  CONNECTION_PEERS,
 };
 }  // namespace Server
 
-// An entry of a server's CONNECTION_NUMBERS: a peer and a connection
-// number.
+// An entry of a server's CONNECTION_NUMBERS or CONNECTION_PEERS: a peer
+// and a connection number.
 namespace PeerConnection {
 enum : size_t { PEER_NAME = 1, CONNECTION };
 }

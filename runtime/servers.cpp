@@ -27,7 +27,7 @@ ListRef newServerRecord(const Value& name, const Value& type, const Value& eigen
   for (Value v : {Value(false), Value(false), Value(1), Value(0), Value(0), Value(""), Value(false), Value(""),
                   Value(""), Value(0), Value(""), Value(0), Value(0), Value::listOf(), Value(0), Value(true),
                   Value(""), Value(0), Value(0), Value(""), Value(0), Value(false), Value(""), Value(false),
-                  Value::listOf()}) {
+                  Value::listOf(), Value::listOf()}) {
     rec->append(std::move(v));
   }
   return rec;

@@ -106,12 +106,14 @@ bool appendLocked(std::initializer_list<FieldValue> fields) {
 
 namespace {
 
-// The {peer name, number} entry of the active server for a peer, its name
-// trimmed and upper-cased.
-ListRef numberEntry(const Value& peer) {
-  List& numbers = listIn(serverField(Server::CONNECTION_NUMBERS));
-  for (size_t i = 1; i <= numbers.size(); ++i) {
-    ListRef entry = recordAt(numbers, i);
+// The first {peer name, number} entry of the active server's list in that
+// field whose name equals the peer's, both trimmed and upper-cased, and,
+// when a number is given, whose number is that.
+ListRef peerEntry(size_t listField, const Value& peer, const Value* number = nullptr) {
+  List& entries = listIn(serverField(listField));
+  for (size_t i = 1; i <= entries.size(); ++i) {
+    ListRef entry = recordAt(entries, i);
+    if (number && entry->at(PeerConnection::CONNECTION) != *number) continue;
     if (platform::matches(entry->at(PeerConnection::PEER_NAME), peer, platform::Trimmed | platform::Upper)) {
       return entry;
     }
@@ -119,7 +121,15 @@ ListRef numberEntry(const Value& peer) {
   return {};
 }
 
+ListRef numberEntry(const Value& peer) { return peerEntry(Server::CONNECTION_NUMBERS, peer); }
+
 }  // namespace
+
+void openConnection(const Value& peer, double number) {
+  listIn(serverField(Server::ACCEPTED_LIST)).append(number);
+  listIn(serverField(Server::CONNECTION_PEERS)).append(Value::listOf({peer, number}));
+  useConnection(peer, number);
+}
 
 void useConnection(const Value& peer, double number) {
   serverField(Server::CONNECTION_NUMBER) = number;
@@ -249,12 +259,20 @@ constexpr Request kRequests[] = {
     {"4", "QX_R2", true, serveDisconnect},
 };
 
+// A record on a connection is served only when the connection is accepted
+// and its sender is the connection's peer: anyone else could otherwise
+// write data, vetos or a disconnect on it, and redirect the answers.
+bool onConnectionFromItsPeer() {
+  Value number = numberIn("QX_R4");
+  return QX_VSL2ICA(number).isTrue() && peerEntry(Server::CONNECTION_PEERS, field("QX_R1"), &number);
+}
+
 const Request* classify() {
   Value op = field("OP_CODE");
   for (const Request& r : kRequests) {
     if (!platform::textMatch(op.text(), r.opCode, platform::Prefix)) continue;
     if (!addressedBy(r.addressField)) return nullptr;
-    if (r.needsConnection && !QX_VSL2ICA(numberIn("QX_R4")).isTrue()) return nullptr;
+    if (r.needsConnection && !onConnectionFromItsPeer()) return nullptr;
     return &r;
   }
   return nullptr;
@@ -332,6 +350,10 @@ Value QX_VSL2DFCA(const Value& number) {
   for (size_t i = accepted.size(); i >= 1; --i) {
     if (accepted.at(i) == number) accepted.remove(i);
   }
+  List& peers = listIn(serverField(Server::CONNECTION_PEERS));
+  for (size_t i = peers.size(); i >= 1; --i) {
+    if (recordAt(peers, i)->at(PeerConnection::CONNECTION) == number) peers.remove(i);
+  }
   tables::go(number.number());
   deleteCurrent();
   tables::go(saved);
@@ -348,9 +370,7 @@ Value QX_ACCCON() {
   answerPending("TRUE");
   // Entered whether or not the mark could be written, so the connection's
   // later records are served all the same.
-  double number = tables::recno();
-  listIn(serverField(Server::ACCEPTED_LIST)).append(number);
-  useConnection(field("QX_R1"), number);
+  openConnection(field("QX_R1"), tables::recno());
   sys(Sys::TARGET_SERVERS) = Value::listOf({field("QX_R1")});
   QX_CVFILE();  // writes the mark and releases the lock
   return Value();

@@ -38,6 +38,10 @@ struct FieldValue {
 };
 bool appendLocked(std::initializer_list<FieldValue> fields);
 
+// A connection the active server opened (to a target) or accepted (from a
+// requester): its number joins ACCEPTED_LIST with the peer recorded for it,
+// and it becomes the peer's connection (useConnection).
+void openConnection(const Value& peer, double number);
 // Makes the connection of that number the one the active server sends to
 // the peer on: CONNECTION_NUMBER, and the peer's own number, which every
 // later record to the peer carries.

@@ -105,8 +105,8 @@ TEST_F(Messaging, ServedRequestsOfAnAcceptedConnection) {
   QX_NEWBRANCH("B");
   QX_NRESIS("NAMED");
   QX_CVSER();
-  listIn(serverField(Server::ACCEPTED_LIST)).append(7);
-  listIn(serverField(Server::ACCEPTED_LIST)).append(7);
+  openConnection("C", 7);  // accepted from C, twice
+  openConnection("C", 7);
   std::string seven = connectionText(7);
   write({"2", "C", "S", "named", seven, "FALSE"});       // 1: a veto name, served
   write({"2", "C", "S", "zzz", seven, "FALSE"});         // 2: names no veto
@@ -129,6 +129,76 @@ TEST_F(Messaging, ServedRequestsOfAnAcceptedConnection) {
   // Deleted: 1, 2, 3 (served), 6 (the disconnect) and 7's connect record,
   // which is record 7 and does not exist here; 4 and 5 stay.
   EXPECT_EQ(deleteMarks(), "***  *");
+}
+
+// Records on a connection are served only from its peer: data, a veto name
+// or a disconnect written by anyone else store nothing, run nothing, stay in
+// the table and leave the server's targets and numbers as they were.
+struct Forged {
+  const char* op;
+  const char* sender;
+  double number;
+};
+
+TEST_F(Messaging, OnlyTheRequesterSendsOnAnAcceptedConnection) {
+  level2();
+  server("S");
+  platform::evaluate("QX_CVSER()");
+  write({"1", "C", "T", "E", "S", "FALSE"});
+  write({"1", "D", "T", "E", "S", "FALSE"});
+  for (int i = 0; i < 2; ++i) {
+    platform::evaluate("QX_CVSER()");
+    platform::evaluate("QX_ACCCON()");  // 1 from C, 2 from D
+  }
+  callLog().clear();
+  size_t stored = table(Pub::VARS).size();
+  const Forged forged[] = {
+      {"3", "EVIL", 1}, {"2", "EVIL", 1}, {"4", "EVIL", 1},  // a stranger
+      {"3", "D", 1},    {"4", "D", 1},                       // the peer of another connection
+      {"3", "C1", 1},   {"3", "", 1},                        // names that begin with the peer's, or blank
+  };
+  for (const Forged& f : forged) write({f.op, f.sender, "S", "RV", connectionText(f.number), "FALSE"});
+  for (size_t i = 0; i < std::size(forged); ++i) platform::evaluate("QX_CVSER()");
+  EXPECT_TRUE(callLog().empty());
+  EXPECT_EQ(table(Pub::VARS).size(), stored);
+  EXPECT_EQ(listIn(serverField(Server::ACCEPTED_LIST)).size(), 2u);
+  EXPECT_EQ(platform::trimmed(listIn(sys(Sys::TARGET_SERVERS)).at(1).text()), "D");
+  EXPECT_EQ(serverField(Server::CONNECTION_NUMBER), Value(2));
+  EXPECT_EQ(deleteMarks(), "         ");
+  write({"3", " c ", "S", "data", connectionText(1), "FALSE"});  // the peer, letter case and blanks aside
+  write({"4", "D", "S", "", connectionText(2), ""});
+  platform::evaluate("QX_CVSER()");
+  platform::evaluate("QX_CVSER()");
+  EXPECT_EQ(callLog(), std::vector<std::string>{"S rv,.F.,.T.,.F."});
+  EXPECT_EQ(record(Pub::VARS, table(Pub::VARS).size())->at(Electron::ELECTRON_VALUE), Value("data"));
+  EXPECT_EQ(QX_VSL2ICA(2), Value(false));
+  EXPECT_EQ(deleteMarks(), " *       **");
+}
+
+// The client's side: only the target of a connection sends on it, and a
+// forged record does not redirect the client's later sends, so its close
+// still reaches its targets.
+TEST_F(Messaging, OnlyTheTargetSendsOnTheClientsConnection) {
+  level2();
+  server("Client");
+  connection({"S", "U"});
+  platform::evaluate("QX_CVSER()");
+  platform::evaluate("QX_CCONNECT()");  // 1 to S, 2 to U
+  const Forged forged[] = {{"3", "U", 1}, {"2", "U", 1}, {"3", "EVIL", 2}, {"2", "EVIL", 2}, {"4", "EVIL", 2}};
+  for (const Forged& f : forged) write({f.op, f.sender, "Client", "RV", connectionText(f.number), "FALSE"});
+  for (size_t i = 0; i < 2 + std::size(forged); ++i) platform::evaluate("QX_CVSER()");
+  EXPECT_TRUE(callLog().empty());
+  EXPECT_EQ(listIn(serverField(Server::ACCEPTED_LIST)).size(), 2u);
+  EXPECT_EQ(listIn(sys(Sys::TARGET_SERVERS)).size(), 2u);  // still the connection's targets
+  platform::evaluate("QX_CDISCONNECT()");
+  std::vector<Message> m = messages();
+  ASSERT_EQ(m.size(), 9u);
+  EXPECT_EQ((std::vector<std::string>{m[7].op + " " + m[7].r2 + " " + m[7].r4, m[8].op + " " + m[8].r2 + " " + m[8].r4}),
+            (std::vector<std::string>{"4 S 1", "4 U 2"}));
+  write({"3", "U", "Client", "reply", connectionText(2), "FALSE"});
+  for (int i = 0; i < 3; ++i) platform::evaluate("QX_CVSER()");
+  EXPECT_EQ(callLog(), std::vector<std::string>{"Client rv,.F.,.T.,.F."});
+  EXPECT_EQ(record(Pub::VARS, table(Pub::VARS).size())->at(Electron::ELECTRON_VALUE), Value("reply"));
 }
 
 TEST_F(Messaging, AcceptanceWhoseRecordLockFailsStillCounts) {
@@ -457,6 +527,27 @@ TEST_F(Level3, ListenAtTheServersOwnAccessPoint) {
   std::vector<std::string> seen;
   for (const Message& m : messages()) seen.push_back(m.op + " " + m.r3);
   EXPECT_EQ(seen, (std::vector<std::string>{"1 0", "3 0.0.0.0", "3 7000", "2 BIND", "2 MULTISENDON", "2 FEEDBACKOFF"}));
+}
+
+// The gateway writes "TCPIP" as the sender on the client's connection and
+// is served; a record forged by another process on that connection is not,
+// and the client's close still goes to the gateway.
+TEST_F(Level3, OnlyTheGatewaySendsOnTheClientsConnection) {
+  platform::evaluate("QX_CVSER()");
+  platform::evaluate("QX_DSAP('TCPIP', '10.0.0.1', '5000')");
+  platform::evaluate("QX_SCC('DATA', 'K', 'P', 'MYCON')");
+  platform::evaluate("QX_CCONNECT()");  // 1 to 4
+  write({"3", "EVIL", "CLIENT", "forged", connectionText(1), "FALSE"});
+  write({"3", "TCPIP", "CLIENT", "from the gateway", connectionText(1), "FALSE"});
+  for (int i = 0; i < 6; ++i) platform::evaluate("QX_CVSER()");
+  ListRef data = record(Pub::VARS, table(Pub::VARS).size());
+  EXPECT_EQ(data->at(Electron::ELECTRON_VALUE), Value("from the gateway"));
+  EXPECT_EQ(deleteMarks(), "     *");
+  platform::evaluate("QX_CDISCONNECT()");
+  std::vector<std::string> seen;
+  for (const Message& m : messages()) seen.push_back(m.op + " " + m.r2 + " " + m.r3 + " " + m.r4);
+  EXPECT_EQ(seen.back(), "4 TCPIP  1");
+  EXPECT_EQ(seen[seen.size() - 2], "2 TCPIP CLOSE 1");
 }
 
 // LISTEN writes its six records to the gateway as they are also when the

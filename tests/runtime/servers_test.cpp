@@ -17,7 +17,7 @@ TEST_F(Servers, DeclaringMakesActiveWithStartValues) {
   QX_NEWSERVER("Server2", "Master", "1");
   EXPECT_EQ(pub(Pub::AS), Value(2));
   ListRef s = record(Pub::SERVERS, 1);
-  ASSERT_EQ(s->size(), 40u);
+  ASSERT_EQ(s->size(), 41u);
   EXPECT_EQ(s->at(Server::SERVER_NAME), Value("Server1"));
   EXPECT_EQ(s->at(Server::SERVER_EIGENVALUE), Value("000"));
   for (size_t f = Server::ATOMS_NUMBER; f <= Server::CONNECTIONS_NUMBER; ++f) EXPECT_EQ(s->at(f), Value(0));
@@ -31,6 +31,8 @@ TEST_F(Servers, DeclaringMakesActiveWithStartValues) {
   EXPECT_EQ(s->at(Server::LEVEL3_CLIENT), Value(false));
   EXPECT_TRUE(s->at(Server::CONNECTION_NUMBERS).list()->empty());
   EXPECT_NE(s->at(Server::CONNECTION_NUMBERS), record(Pub::SERVERS, 2)->at(Server::CONNECTION_NUMBERS));
+  EXPECT_TRUE(s->at(Server::CONNECTION_PEERS).list()->empty());
+  EXPECT_NE(s->at(Server::CONNECTION_PEERS), record(Pub::SERVERS, 2)->at(Server::CONNECTION_PEERS));
   EXPECT_TRUE(terminal.out.empty());  // the trace switch is off
 }
 
