@@ -91,17 +91,24 @@ TEST(Stress, SixSendersAndAServerThatServesAsTheyWrite) {
   }
   for (auto& s : senders) s->start("send");
   for (auto& s : senders) ASSERT_TRUE(s->finished("send"));
-  // Each sender's last request comes after all of its data.
-  for (int k = 1; k <= kSenders; ++k) ASSERT_TRUE(server.expect("last")) << k;
-  ASSERT_TRUE(server.run("input"));
-
+  // A sender reports its failed sends before the end of its step.
   int failed = 0;
   std::vector<int> failedBy(kSenders + 1, 0);
   for (int k = 1; k <= kSenders; ++k) {
-    EXPECT_EQ(senders[k - 1]->finish(), 0);
     for (const std::string& line : senders[k - 1]->reports()) failedBy[k] += line == kLockFailed;
     failed += failedBy[k];
   }
+  std::printf("failed sends: %d of %d (%d QX_CSD in %d processes)\n", failed, kSenders * (kSends + 2),
+              kSenders * kSends, kSenders);
+  testing::Test::RecordProperty("failed_sends", failed);
+  // A writer waits for a held lock, so only a process kept off the processor
+  // for the whole wait loses a send; one single try would lose most of them.
+  EXPECT_LE(failed, kSenders * kSends / 100) << "contended sends are lost";
+
+  // Each sender's last request comes after all of its data.
+  for (int k = 1; k <= kSenders; ++k) ASSERT_TRUE(server.expect("last")) << k;
+  ASSERT_TRUE(server.run("input"));
+  for (auto& s : senders) EXPECT_EQ(s->finish(), 0);
   EXPECT_EQ(server.finish(), 0);
   std::map<std::string, int> inputs;
   int serverFailures = 0;
@@ -109,9 +116,7 @@ TEST(Stress, SixSendersAndAServerThatServesAsTheyWrite) {
     if (line.starts_with("input ")) ++inputs[line.substr(6)];
     serverFailures += line == kLockFailed;
   }
-  std::printf("failed sends: %d of %d (%d QX_CSD in %d processes); failed deletions: %d\n", failed,
-              kSenders * (kSends + 2), kSenders * kSends, kSenders, serverFailures);
-  testing::Test::RecordProperty("failed_sends", failed);
+  std::printf("failed deletions: %d\n", serverFailures);
 
   TableDump dump = readWithDbfread(folder.messages());
   ASSERT_EQ(dump.counts["status"], 0) << "read_table.py failed";
