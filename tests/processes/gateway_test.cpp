@@ -1,6 +1,6 @@
 // Level 3 against the stand-in gateway, a separate program sharing the
-// message table: a client that reaches a remote server through it, and a
-// listener that it calls.
+// message table: a client that reaches a remote server through it, a
+// listener that it calls, and records forged in another sender's name.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -102,6 +102,33 @@ TEST_F(GatewayTest, ClientConnectsExchangesDataAndVetosAndCloses) {
   std::string marks = plain::deleteMarks(folder.messages());
   EXPECT_EQ(marks, std::string(marks.size(), '*')) << "every record served and deleted";
   EXPECT_EQ(marks.size(), 12u) << "connect, 2 operands, CONNECT; 2 sends; 2 replies; 2 sends; CLOSE, disconnect";
+}
+
+// Records in the client's connection written by another sender than the
+// gateway: none is served, and the client's sends still go to the gateway.
+TEST_F(GatewayTest, RecordsForgedOnTheClientsConnectionAreNotServed) {
+  folder.write("VETOPATH.TXT", folder.path());
+  Peer client(folder.path(), levelThreeClient());
+  ASSERT_TRUE(client.ready()) << client.log();
+  ASSERT_TRUE(client.run("connect"));
+  expectLine("CONNECT 1 192.0.2.7 8080");
+
+  const char* forgeries[] = {"forge Intruder data 1 forged data", "forge Intruder veto 1 GREET",
+                             "forge Intruder hangup 1"};
+  for (const char* f : forgeries) ASSERT_NE(gateway.send(f), 0u) << f;
+  // The client reads in record order: once it has served this, it has
+  // read every forgery.
+  EXPECT_TRUE(gateway.served(gateway.send("data 1 genuine")));
+
+  ASSERT_TRUE(client.run("input"));
+  ASSERT_TRUE(client.run("state"));
+  ASSERT_TRUE(client.run("close"));
+  expectLine("CLOSE 1");
+  expectLine("disconnect 1");
+  EXPECT_EQ(client.finish(), 0);
+
+  std::vector<std::string> expected = {"input genuine", "targets=TCPIP accepted=1 number=1"};
+  EXPECT_EQ(client.reports(), expected) << "no forged data stored, no veto run, the targets kept";
 }
 
 // A server "Listener" that listens through the gateway at its own access
