@@ -8,10 +8,10 @@
 //
 // Figures, each the median over the sessions: the round trip, and the time
 // per message for the server to serve the burst and for the client to serve
-// the answers, both from the burst's first send. The round trip must stay
-// within 3 times its floor, and every figure within 1.5 times its value at
-// 10 records. An idle server's loop is timed apart: what it costs while
-// nothing comes.
+// the answers, both from the burst's first send, with the messages served
+// per second beside them. The round trip must stay within 3 times its
+// floor, and every figure within 1.5 times its value at 10 records. An idle
+// server's loop is timed apart: what it costs while nothing comes.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
