@@ -123,14 +123,9 @@ ListRef peerEntry(size_t listField, const Value& peer, const Value* number = nul
 
 ListRef numberEntry(const Value& peer) { return peerEntry(Server::CONNECTION_NUMBERS, peer); }
 
-}  // namespace
-
-void openConnection(const Value& peer, double number) {
-  listIn(serverField(Server::ACCEPTED_LIST)).append(number);
-  listIn(serverField(Server::CONNECTION_PEERS)).append(Value::listOf({peer, number}));
-  useConnection(peer, number);
-}
-
+// Makes the connection of that number the one the active server sends to
+// the peer on: CONNECTION_NUMBER, and the peer's own number, which every
+// later record to the peer carries.
 void useConnection(const Value& peer, double number) {
   serverField(Server::CONNECTION_NUMBER) = number;
   if (ListRef entry = numberEntry(peer)) {
@@ -138,6 +133,14 @@ void useConnection(const Value& peer, double number) {
   } else {
     listIn(serverField(Server::CONNECTION_NUMBERS)).append(Value::listOf({peer, number}));
   }
+}
+
+}  // namespace
+
+void openConnection(const Value& peer, double number) {
+  listIn(serverField(Server::ACCEPTED_LIST)).append(number);
+  listIn(serverField(Server::CONNECTION_PEERS)).append(Value::listOf({peer, number}));
+  useConnection(peer, number);
 }
 
 Value connectionNumberFor(const Value& target) {

@@ -40,12 +40,9 @@ bool appendLocked(std::initializer_list<FieldValue> fields);
 
 // A connection the active server opened (to a target) or accepted (from a
 // requester): its number joins ACCEPTED_LIST with the peer recorded for it,
-// and it becomes the peer's connection (useConnection).
+// and becomes CONNECTION_NUMBER and the peer's own number, which every later
+// record to the peer carries.
 void openConnection(const Value& peer, double number);
-// Makes the connection of that number the one the active server sends to
-// the peer on: CONNECTION_NUMBER, and the peer's own number, which every
-// later record to the peer carries.
-void useConnection(const Value& peer, double number);
 // The number a record to the target carries: the target's own connection,
 // or CONNECTION_NUMBER for a target that has none.
 Value connectionNumberFor(const Value& target);
