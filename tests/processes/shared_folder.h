@@ -1,8 +1,11 @@
 // A fresh shared folder for one test, holding the empty QX1.DBF and QX2.DBF
 // that the servers of the test's processes share; removed at the test's end.
+// Named after the test and the test program's process, so that runs of the
+// suite from several build folders at once never share one.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,7 +19,8 @@ class SharedFolder {
  public:
   SharedFolder()
       : dir_(std::filesystem::path(testing::TempDir()) /
-             ("processes_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+             ("processes_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+              std::to_string(getpid()))) {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     for (const auto& t : tables::kSharedTables) tables::createTable(path(std::string(t.fileName)), t.structure);
