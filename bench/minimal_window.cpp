@@ -1,4 +1,4 @@
-// The baseline of startup.sh: a bare Qt window of the program's size.
+// The first baseline of startup.sh: a bare Qt window of the program's size.
 #include <QApplication>
 #include <QWidget>
 
