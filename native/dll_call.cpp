@@ -43,18 +43,10 @@ void* findEntry(Module module, std::string_view name) {
 int32_t callEntry(void* entry, int count, const NativeArgs& args) {
   std::array<ffi_type*, kMaxCallArgs> types{};
   std::array<void*, kMaxCallArgs> slots{};
-  std::array<int32_t, kMaxCallArgs> integers{};
-  std::array<void*, kMaxCallArgs> pointers{};
+  NativeArgs values = args;
   for (int i = 0; i < count; ++i) {
-    if (args.addresses[i]) {
-      pointers[i] = reinterpret_cast<void*>(args.values[i]);
-      types[i] = &ffi_type_pointer;
-      slots[i] = &pointers[i];
-    } else {
-      integers[i] = static_cast<int32_t>(args.values[i]);
-      types[i] = &ffi_type_sint32;
-      slots[i] = &integers[i];
-    }
+    types[i] = &ffi_type_sint64;
+    slots[i] = &values[i];
   }
   ffi_cif cif;
   if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(count), &ffi_type_sint32, types.data()) != FFI_OK) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 
 #include "native/loader.h"
@@ -15,14 +14,10 @@ inline constexpr int kMaxCallArgs = 8;
 // What DllCallInvoke gives when the library or the function is not found.
 inline constexpr int32_t kNotFound = -2000;
 
-// The arguments on the native side. Each is a 32-bit integer, except where
-// `addresses` marks a text that the bridge turned into the address of its
-// characters: that one is passed as a whole pointer, since on 64-bit an
-// address does not fit 32 bits.
-struct NativeArgs {
-  std::array<intptr_t, kMaxCallArgs> values{};
-  std::bitset<kMaxCallArgs> addresses;
-};
+// The arguments on the native side, each a 64-bit integer: a parameter of
+// 32 bits reads the same low bits on x86-64, and an address (a text's
+// characters, or a number that STRPTR gave) arrives whole.
+using NativeArgs = std::array<int64_t, kMaxCallArgs>;
 
 // Calls functionName of libraryName with the first `count` arguments and
 // gives its 32-bit result. The library is found already loaded, or loaded

@@ -41,6 +41,8 @@ std::string loaderName(std::string_view libraryName) {
 }
 
 Module GetModuleHandleA(const char* name) {
+  // The loader would take an empty name for the program itself.
+  if (name != nullptr && *name == '\0') return nullptr;
   Module m = dlopen(name == nullptr ? nullptr : loaderName(name).c_str(), RTLD_LAZY | RTLD_NOLOAD);
   // RTLD_NOLOAD still counts a reference; give it back at once, the library
   // stays loaded by whoever loaded it.
@@ -49,7 +51,7 @@ Module GetModuleHandleA(const char* name) {
 }
 
 Module LoadLibraryA(const char* name) {
-  if (name == nullptr) return nullptr;
+  if (name == nullptr || *name == '\0') return nullptr;
   return dlopen(loaderName(name).c_str(), RTLD_LAZY);
 }
 

@@ -13,9 +13,10 @@ using Module = void*;
 
 // A library already loaded in the process, or nullptr. Like its Win32
 // namesake it takes no reference, so the bridge never frees what it found.
-// A null name gives the program itself.
+// A null name gives the program itself; an empty one is no library.
 Module GetModuleHandleA(const char* name);
-// Loads the library (one more reference); nullptr when it cannot be loaded.
+// Loads the library (one more reference); nullptr when it cannot be loaded,
+// as an empty name cannot.
 Module LoadLibraryA(const char* name);
 // The exported symbol, or nullptr; a null module has no symbols.
 void* GetProcAddress(Module module, const char* name);

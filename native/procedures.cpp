@@ -16,12 +16,12 @@ namespace {
 // Two names, then the call arguments.
 constexpr size_t kNames = 2;
 
-intptr_t addressOf(const std::string& text) { return reinterpret_cast<intptr_t>(text.c_str()); }
+int64_t addressOf(const std::string& text) { return reinterpret_cast<intptr_t>(text.c_str()); }
 
-intptr_t nativeValue(const Value& v, bool isAddress) {
+int64_t nativeValue(const Value& v) {
   switch (v.type()) {
     case Value::Type::Number:
-      return isAddress ? static_cast<intptr_t>(v.number()) : lowest32Bits(v.number());
+      return lowest64Bits(v.number());
     case Value::Type::Logical:
       return v.logical() ? 1 : 0;
     case Value::Type::Date:
@@ -37,13 +37,18 @@ const char* nameOf(const Value& v) { return v.isText() ? v.text().c_str() : null
 
 }  // namespace
 
-int32_t lowest32Bits(double n) {
+int64_t lowest64Bits(double n) {
   if (!std::isfinite(n)) return 0;
-  constexpr double kTwo32 = 4294967296.0;
-  double low = std::fmod(std::trunc(n), kTwo32);  // exact
-  if (low < 0) low += kTwo32;
-  return static_cast<int32_t>(static_cast<uint32_t>(low));
+  constexpr double kTwo63 = 9223372036854775808.0;
+  constexpr double kTwo64 = 2 * kTwo63;
+  double low = std::fmod(std::trunc(n), kTwo64);  // exact
+  // Into the signed range, where it converts; each step is exact too.
+  if (low >= kTwo63) low -= kTwo64;
+  if (low < -kTwo63) low += kTwo64;
+  return static_cast<int64_t>(low);
 }
+
+int32_t lowest32Bits(double n) { return static_cast<int32_t>(static_cast<uint32_t>(lowest64Bits(n))); }
 
 Value STRPTR(const Value& text) {
   platform::Frame f("STRPTR");
@@ -51,15 +56,11 @@ Value STRPTR(const Value& text) {
   return static_cast<double>(addressOf(text.text()));
 }
 
-Value NV_DYNACALL1(Args args, AddressMask addresses) {
+Value NV_DYNACALL1(Args args) {
   platform::Frame f("NV_DYNACALL1");
   const Value& count = platform::arg(args, kNames);
   NativeArgs native;
-  for (size_t i = 0; i < kMaxCallArgs; ++i) {
-    const Value& a = platform::arg(args, kNames + 1 + i);
-    native.addresses[i] = addresses[i] || a.isText();
-    native.values[i] = nativeValue(a, native.addresses[i]);
-  }
+  for (size_t i = 0; i < kMaxCallArgs; ++i) native[i] = nativeValue(platform::arg(args, kNames + 1 + i));
   return DllCallInvoke(nameOf(platform::arg(args, 0)), nameOf(platform::arg(args, 1)),
                        count.isNumber() ? lowest32Bits(count.number()) : 0, native);
 }
@@ -73,13 +74,11 @@ Value CALLDLL32(Args args) {
   call[0] = platform::arg(args, 0);
   call[1] = platform::arg(args, 1);
   call[2] = static_cast<double>(count);
-  AddressMask addresses;
   for (size_t i = 0; i < count; ++i) {
     const Value& a = args[kNames + i];
     call[kNames + 1 + i] = a.isText() ? STRPTR(a) : a;
-    addresses[i] = a.isText();
   }
-  return NV_DYNACALL1(call, addresses);
+  return NV_DYNACALL1(call);
 }
 
 void registerNativeProcedures() {

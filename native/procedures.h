@@ -3,16 +3,13 @@
 // are 32-bit integers or texts, and gives its 32-bit result.
 #pragma once
 
-#include <bitset>
+#include <cstdint>
 
 #include "native/dll_call.h"
 #include "platform/names.h"
 #include "platform/value.h"
 
 namespace native {
-
-// Argument positions (0 for a1) whose numbers are addresses from STRPTR.
-using AddressMask = std::bitset<kMaxCallArgs>;
 
 // CALLDLL32(functionName, libraryName, arg1, ..., arg8): the function's
 // result as a signed 32-bit number, -2000 when it is not found, 0 without
@@ -26,13 +23,14 @@ platform::Value STRPTR(const platform::Value& text);
 
 // NV_DYNACALL1(functionName, libraryName, count, a1, ..., a8): converts the
 // arguments and calls DllCallInvoke. A number loses its fraction (toward
-// zero) and every bit above the lowest 32, except at the positions in
-// `addresses`, which pass whole; a logical gives 1 or 0, a date its day
-// number, NIL and anything else 0, but a text its address.
-platform::Value NV_DYNACALL1(platform::Args args, AddressMask addresses = {});
+// zero) and every bit above the lowest 64, so that an address from STRPTR
+// passes whole; a logical gives 1 or 0, a date its day number, a text its
+// address, NIL and anything else 0.
+platform::Value NV_DYNACALL1(platform::Args args);
 
-// The number as a 32-bit integer: fraction dropped, the lowest 32 bits
-// kept. Not-a-number and the infinities give 0.
+// The number as a 64-bit or 32-bit integer: fraction dropped, the lowest 64
+// or 32 bits kept. Not-a-number and the infinities give 0.
+int64_t lowest64Bits(double n);
 int32_t lowest32Bits(double n);
 
 // Registers CALLDLL32, STRPTR and NV_DYNACALL1 by name.

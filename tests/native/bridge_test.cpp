@@ -8,6 +8,7 @@
 #include "native/internal/ring.h"
 #include "native/procedures.h"
 #include "platform/eval.h"
+#include "platform/names.h"
 #include "support/value_printer.h"
 
 namespace native {
@@ -46,7 +47,7 @@ TEST(CallDll32, NineCallArgumentsResolveAndCallNothing) {
   EXPECT_EQ(loadCounts("native_fixture_b").loads, before.loads);
 }
 
-TEST(CallDll32, ConvertsEachArgumentToA32BitInteger) {
+TEST(CallDll32, ConvertsEachNumberToA64BitIntegerThatA32BitParameterReadsTheLowHalfOf) {
   struct Case {
     Value given;
     int32_t arrived;
@@ -66,6 +67,24 @@ TEST(CallDll32, ConvertsEachArgumentToA32BitInteger) {
       {-4294967297.0, -1},
   };
   for (const auto& c : cases) EXPECT_EQ(callDll({"Echo", kFixtureA, c.given}), Value(c.arrived)) << c.arrived;
+  const Case whole[] = {
+      {4294967296.0 * 3 + 5, 3},
+      {-1, -1},
+      {-4294967296.0 * 7, -7},
+      {9223372036854775807.0, -2147483647 - 1},  // 2^63: the lowest 64 bits read as signed
+      {1e20, 1808227885},
+  };
+  for (const auto& c : whole) EXPECT_EQ(callDll({"HighHalf", kFixtureA, c.given}), Value(c.arrived)) << c.arrived;
+}
+
+TEST(CallDll32, AnAddressFromStrptrSurvivesTheTrip) {
+  // The text lives in a variable, the address that STRPTR gave in another,
+  // as a program keeps them between the two calls.
+  const Value& text = platform::publicVariable("BRIDGE_TEXT") = "salam";
+  platform::assignPublic("BRIDGE_ADDRESS", STRPTR(text));
+  registerNativeProcedures();
+  const std::string lib = std::string("'") + kFixtureA + "'";
+  EXPECT_EQ(platform::evaluate("CALLDLL32('ByteAt', " + lib + ", BRIDGE_ADDRESS, 4)"), Value('m'));
 }
 
 TEST(CallDll32, PassesATextAsTheAddressOfItsOwnCharacters) {
@@ -76,10 +95,13 @@ TEST(CallDll32, PassesATextAsTheAddressOfItsOwnCharacters) {
 }
 
 TEST(CallDll32, UnknownLibraryGivesMinus2000AndLeavesAnEmptySlot) {
-  const size_t index = ringIndex();
-  EXPECT_EQ(callDll({"Seven", "no-such-library.so"}), Value(kNotFound));
-  EXPECT_EQ(ringIndex(), (index + 1) % LibraryRing::kSlots);
-  EXPECT_EQ(processRing().slot(ringIndex()), nullptr);
+  // An empty name is no library either, not the program with what it links.
+  for (const char* library : {"no-such-library.so", ""}) {
+    const size_t index = ringIndex();
+    EXPECT_EQ(callDll({"abs", library, -5}), Value(kNotFound)) << library;
+    EXPECT_EQ(ringIndex(), (index + 1) % LibraryRing::kSlots);
+    EXPECT_EQ(processRing().slot(ringIndex()), nullptr);
+  }
 }
 
 TEST(CallDll32, ALibraryAlreadyLoadedStaysOutOfTheRing) {
@@ -108,14 +130,6 @@ TEST(NvDynacall1, CallsWithExactlyCountArguments) {
   for (double count : {-1.0, 9.0}) {
     EXPECT_EQ(NV_DYNACALL1(std::vector<Value>{"Seven", kFixtureA, count}), Value(0)) << count;
   }
-}
-
-TEST(NvDynacall1, PassesMarkedNumbersAsWholeAddresses) {
-  const Value text = "abc";
-  const Value address = STRPTR(text);
-  AddressMask mask;
-  mask[0] = true;
-  EXPECT_EQ(NV_DYNACALL1(std::vector<Value>{"ByteAt", kFixtureA, 2, address, 1}, mask), Value('b'));
 }
 
 TEST(StrPtr, GivesTheWholeAddressOfTheCharacters) {

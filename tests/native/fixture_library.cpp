@@ -18,6 +18,8 @@ __attribute__((destructor)) static void reportUnload() {
 int32_t Seven() { return 7; }
 int32_t Echo(int32_t a) { return a; }
 int32_t ByteAt(const char* s, int32_t i) { return static_cast<unsigned char>(s[i]); }
+// The upper half of a 64-bit parameter, which a cut to 32 bits loses.
+int32_t HighHalf(int64_t a) { return static_cast<int32_t>(a >> 32); }
 
 // Each argument a digit: the digits in the order they arrived.
 int32_t Digits8(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7, int32_t a8) {
