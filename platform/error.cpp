@@ -70,6 +70,7 @@ constexpr FaultInfo kFaults[] = {
     {EG_NOFUNC, 1001, "Undefined function", false},
     {EG_NOVAR, 1003, "Variable does not exist", false},
     {EG_ARG, 1004, "Invalid variable name", false},
+    {EG_NUMERR, 1081, "Numeric error", false},
 };
 
 }  // namespace

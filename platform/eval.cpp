@@ -1,6 +1,9 @@
 #include "platform/eval.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,14 +25,13 @@ struct Node {
   Value value;
   std::string name;
   std::vector<Node> kids;
+  int height = 1;  // of the tree below and including this node
   // Resolved on first use. Procedure entries and public variables never
   // move, so a resolved pointer stays good.
   mutable const ProcedureEntry* proc = nullptr;
   mutable Value* slot = nullptr;
 };
 
-// Deeper nesting than this is refused rather than allowed to exhaust the stack.
-constexpr int kMaxDepth = 200;
 constexpr int kMaxNodes = 20000;
 
 struct SyntaxError {};
@@ -73,13 +75,23 @@ class Parser {
     if (!take(sym)) fail();
   }
 
+  // One level more of brackets or prefix operators, each of which the
+  // parser enters by recursion.
   struct Nest {
     explicit Nest(int& d) : depth(d) {
-      if (++depth > kMaxDepth) fail();
+      if (++depth > kMaxNesting) fail();
     }
     ~Nest() { --depth; }
     int& depth;
   };
+
+  // The node over its kids, refused when the tree grows too high to
+  // evaluate (and to destroy) by recursion.
+  static Node& grown(Node& n) {
+    for (const Node& k : n.kids) n.height = std::max(n.height, k.height + 1);
+    if (n.height > kMaxTreeHeight) fail();
+    return n;
+  }
 
   Node binary(Node::Kind kind, Op op, Node a, Node b) {
     if (++nodes_ > kMaxNodes) fail();
@@ -88,7 +100,7 @@ class Parser {
     n.op = op;
     n.kids.push_back(std::move(a));
     n.kids.push_back(std::move(b));
-    return n;
+    return std::move(grown(n));
   }
 
   Node unary(Node::Kind kind, Node a) {
@@ -96,11 +108,10 @@ class Parser {
     Node n;
     n.kind = kind;
     n.kids.push_back(std::move(a));
-    return n;
+    return std::move(grown(n));
   }
 
   Node expression() {
-    Nest nest(depth_);
     Node n = conjunction();
     while (takeKeyword("OR")) n = binary(Node::Kind::Or, Op::Add, std::move(n), conjunction());
     return n;
@@ -113,11 +124,11 @@ class Parser {
   }
 
   Node negation() {
-    Nest nest(depth_);
     skipSpace();
-    if (takeKeyword("NOT")) return unary(Node::Kind::Not, negation());
-    if (s_.substr(pos_, 1) == "!" && s_.substr(pos_, 2) != "!=") {
-      ++pos_;
+    bool bang = s_.substr(pos_, 1) == "!" && s_.substr(pos_, 2) != "!=";
+    if (bang) ++pos_;
+    if (bang || takeKeyword("NOT")) {
+      Nest nest(depth_);
       return unary(Node::Kind::Not, negation());
     }
     return comparison();
@@ -179,15 +190,16 @@ class Parser {
   }
 
   Node prefix() {
+    bool minus = take("-");
+    if (!minus && !take("+")) return postfix();
     Nest nest(depth_);
-    if (take("-")) return unary(Node::Kind::Negate, prefix());
-    if (take("+")) return prefix();
-    return postfix();
+    return minus ? unary(Node::Kind::Negate, prefix()) : prefix();
   }
 
   Node postfix() {
     Node n = primary();
     while (take("[")) {
+      Nest nest(depth_);
       do {
         n = binary(Node::Kind::Index, Op::Add, std::move(n), expression());
       } while (take(","));
@@ -199,6 +211,7 @@ class Parser {
   // Comma-separated expressions up to the closing symbol; an empty place
   // between commas is NIL, and nothing at all is no element.
   std::vector<Node> items(std::string_view close) {
+    Nest nest(depth_);
     std::vector<Node> out;
     if (take(close)) return out;
     for (;;) {
@@ -231,6 +244,7 @@ class Parser {
     if (takeKeyword("T")) return literal(true);
     if (takeKeyword("F")) return literal(false);
     if (take("(")) {
+      Nest nest(depth_);
       Node n = expression();
       expect(")");
       return n;
@@ -239,7 +253,7 @@ class Parser {
       Node n;
       n.kind = Node::Kind::MakeList;
       n.kids = items("}");
-      return n;
+      return std::move(grown(n));
     }
     if (identStart(c)) return name();
     fail();
@@ -252,7 +266,11 @@ class Parser {
       ++pos_;
       while (pos_ < s_.size() && digit(s_[pos_])) ++pos_;
     }
-    return literal(std::stod(std::string(s_.substr(start, pos_ - start))));
+    // A number beyond what a double holds, either way, is malformed.
+    double n = 0;
+    auto [end, fault] = std::from_chars(s_.data() + start, s_.data() + pos_, n);
+    if (fault != std::errc() || end != s_.data() + pos_) fail();
+    return literal(n);
   }
 
   Node text(char quote) {
@@ -272,7 +290,7 @@ class Parser {
       n.kind = Node::Kind::Call;
       n.name = upper(id);
       n.kids = items(")");
-      return n;
+      return std::move(grown(n));
     }
     if (textMatch(id, "NIL", Upper)) return literal(Value());
     Node n;
@@ -288,6 +306,15 @@ class Parser {
 };
 
 constexpr const char* kOpNames[] = {"+", "-", "*", "/", "%", "=", "<>", "<", "<=", ">", ">=", "$"};
+
+// The date so many whole days (the fraction dropped) later; computed wide,
+// and a numeric error beyond the day numbers that a date holds.
+Value movedDate(Date d, double days, const char* opName) {
+  double day = double(d.day) + std::trunc(days);
+  using Day = std::numeric_limits<int32_t>;
+  if (!(day >= Day::min() && day <= Day::max())) return raiseFault(Fault::Numeric, opName);
+  return Date{static_cast<int32_t>(day)};
+}
 
 Value arithmetic(Op op, const Value& a, const Value& b) {
   const char* opName = kOpNames[static_cast<int>(op)];
@@ -310,11 +337,10 @@ Value arithmetic(Op op, const Value& a, const Value& b) {
   }
   if (op == Op::Add && a.isText() && b.isText()) return a.text() + b.text();
   if (a.isDate() && b.isNumber() && (op == Op::Add || op == Op::Sub)) {
-    auto days = static_cast<int32_t>(b.number());
-    return Date{op == Op::Add ? a.date().day + days : a.date().day - days};
+    return movedDate(a.date(), op == Op::Add ? b.number() : -b.number(), opName);
   }
-  if (op == Op::Add && a.isNumber() && b.isDate()) return Date{b.date().day + static_cast<int32_t>(a.number())};
-  if (op == Op::Sub && a.isDate() && b.isDate()) return a.date().day - b.date().day;
+  if (op == Op::Add && a.isNumber() && b.isDate()) return movedDate(b.date(), a.number(), opName);
+  if (op == Op::Sub && a.isDate() && b.isDate()) return double(a.date().day) - double(b.date().day);
   return raiseArgument(opName);
 }
 
@@ -326,7 +352,7 @@ Value ordering(Op op, const Value& a, const Value& b) {
   } else if (a.isText() && b.isText()) {
     cmp = a.text().compare(b.text());
   } else if (a.isDate() && b.isDate()) {
-    cmp = a.date().day - b.date().day;
+    cmp = a.date() < b.date() ? -1 : a.date() > b.date() ? 1 : 0;
   } else if (a.isLogical() && b.isLogical()) {
     cmp = int(a.logical()) - int(b.logical());
   } else {

@@ -18,6 +18,14 @@
 
 namespace platform {
 
+// Brackets (parentheses, calls, lists, element access) and prefix operators
+// nest up to this many levels; a text that nests deeper is malformed.
+inline constexpr int kMaxNesting = 200;
+// A parsed text is evaluated by recursion over its tree, so the tree's
+// height is bounded too: a chain such as 1+1+...+1 of more terms than this
+// is malformed.
+inline constexpr int kMaxTreeHeight = 1000;
+
 class Expr;
 using ExprRef = std::shared_ptr<const Expr>;
 

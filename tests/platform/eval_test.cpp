@@ -133,10 +133,130 @@ TEST_F(Eval, FaultsRaiseNamingTheText) {
   }
 }
 
-TEST_F(Eval, DeepNestingIsRefusedNotFatal) {
-  std::string deep(5000, '(');
-  deep += "1" + std::string(5000, ')');
-  EXPECT_THROW(evaluate(deep), RuntimeError);
+namespace {
+
+std::string repeated(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// The text nested that many levels: open, then the core, then close.
+std::string nested(std::string_view open, std::string_view core, std::string_view close, int levels) {
+  return repeated(open, levels) + std::string(core) + repeated(close, levels);
+}
+
+// A chain of that many terms: first, then (levels - 1) times the link.
+std::string chain(std::string_view first, std::string_view link, int terms) {
+  return std::string(first) + repeated(link, terms - 1);
+}
+
+int syntaxErrorCode(const std::string& text) {
+  try {
+    evaluate(text);
+  } catch (const RuntimeError& e) {
+    return e.error().genCode;
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(Eval, NestingUpToTheStatedLimitEvaluatesAndOneMoreIsASyntaxError) {
+  struct Case {
+    const char* what;
+    std::string (*text)(int levels);
+    Value value;
+  };
+  const Case cases[] = {
+      {"parentheses", [](int n) { return nested("(", "1", ")", n); }, 1},
+      {"calls", [](int n) { return nested("COUNT(", "", ")", n); }, 1},
+      {"lists", [](int n) { return nested("{", "", "}", n) + "[1]"; }, Value()},
+      {"minus signs", [](int n) { return nested("-", "1", "", n); }, 1},
+      {".NOT.", [](int n) { return nested(".NOT. ", ".T.", "", n); }, true},
+      {"mixed",
+       [](int n) {
+         std::string pairs = nested("COUNT((", "1", "))", n / 2);
+         return n % 2 ? "(" + pairs + ")" : pairs;
+       },
+       1},
+  };
+  for (const auto& c : cases) {
+    const Value got = evaluate(c.text(kMaxNesting));
+    if (c.value.isNil()) {
+      EXPECT_TRUE(got.isList()) << c.what;
+    } else {
+      EXPECT_EQ(got, c.value) << c.what;
+    }
+    EXPECT_EQ(syntaxErrorCode(c.text(kMaxNesting + 1)), EG_SYNTAX) << c.what;
+    EXPECT_EQ(syntaxErrorCode(c.text(5000)), EG_SYNTAX) << c.what;
+  }
+}
+
+TEST_F(Eval, FlatChainsUpToTheTreeHeightEvaluateAndLongerOnesAreSyntaxErrors) {
+  struct Case {
+    const char* what;
+    std::string first, link;
+    Value value;
+  };
+  const Case cases[] = {
+      {"sum", "1", "+1", kMaxTreeHeight},
+      {"difference", "0", "-1", -(kMaxTreeHeight - 1)},
+      {"product", "1", "*1", 1},
+      {"comparison", ".T.", " = .T.", true},
+      {".AND.", ".T.", " .AND. .T.", true},
+      {".OR.", ".F.", " .OR. .F.", false},
+      {"element access", "EV_L", "[1]", Value()},
+  };
+  for (const auto& c : cases) {
+    if (c.value.isNil()) {
+      // EV_L[1][1] indexes a number: what counts is that it parses
+      EXPECT_EQ(syntaxErrorCode(chain(c.first, c.link, kMaxTreeHeight)), EG_ARG) << c.what;
+    } else {
+      EXPECT_EQ(evaluate(chain(c.first, c.link, kMaxTreeHeight)), c.value) << c.what;
+    }
+    EXPECT_EQ(syntaxErrorCode(chain(c.first, c.link, kMaxTreeHeight + 1)), EG_SYNTAX) << c.what;
+    EXPECT_EQ(syntaxErrorCode(chain(c.first, c.link, 17000)), EG_SYNTAX) << c.what;
+  }
+}
+
+TEST_F(Eval, NumbersBeyondADoubleAreRaisedThroughTheHandler) {
+  const std::string cases[] = {
+      "1" + std::string(400, '0'),
+      "0." + std::string(400, '0') + "1",
+      "COUNT(1" + std::string(400, '9') + ")",
+  };
+  Value handled;
+  installErrorHandler(
+      [&](const Error& e) {
+        handled = e.operation;
+        return Value("dflt");
+      },
+      "TEST");
+  for (const auto& text : cases) {
+    EXPECT_EQ(evaluate(text), Value("dflt")) << text.substr(0, 8);
+    EXPECT_EQ(handled, Value(text)) << text.substr(0, 8);
+  }
+  removeErrorHandler();
+  EXPECT_EQ(evaluate("1" + std::string(300, '0')), Value(1e300));
+}
+
+TEST_F(Eval, DateArithmeticOutsideTheDayRangeIsANumericError) {
+  assignPublic("EV_D", Date{2000000000});
+  assignPublic("EV_EARLY", Date{-2000000000});
+  assignPublic("EV_HUGE", 1e300);
+  EXPECT_EQ(evaluate("EV_D + 100000000 - 100000000"), Value(Date{2000000000}));
+  EXPECT_EQ(evaluate("EV_D - EV_EARLY"), Value(4000000000.0));
+  EXPECT_EQ(evaluate("EV_EARLY < EV_D"), Value(true));
+  for (const char* text : {"EV_D + 200000000", "200000000 + EV_D", "EV_EARLY - 200000000", "EV_D + EV_HUGE",
+                           "EV_D - EV_HUGE"}) {
+    try {
+      evaluate(text);
+      ADD_FAILURE() << text;
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.error().genCode, EG_NUMERR) << text;
+    }
+  }
 }
 
 TEST_F(Eval, DivisionByZero) {
