@@ -100,12 +100,12 @@ void List::set(size_t pos, Value v) {
     return;
   }
   items_[pos - 1] = std::move(v);
-  ++changes_;
+  changed();
 }
 
 void List::append(Value v) {
   items_.push_back(std::move(v));
-  ++changes_;
+  changed(true);
 }
 
 void List::insert(size_t pos, Value v) {
@@ -114,7 +114,7 @@ void List::insert(size_t pos, Value v) {
     return;
   }
   items_.insert(items_.begin() + static_cast<ptrdiff_t>(pos - 1), std::move(v));
-  ++changes_;
+  changed();
 }
 
 void List::remove(size_t pos) {
@@ -126,13 +126,13 @@ void List::remove(size_t pos) {
   // on a list that holds this one.
   Value gone = std::move(items_[pos - 1]);
   items_.erase(items_.begin() + static_cast<ptrdiff_t>(pos - 1));
-  ++changes_;
+  changed();
 }
 
 void List::clear() {
   std::vector<Value> gone;
   gone.swap(items_);
-  ++changes_;
+  changed();
 }
 
 }  // namespace platform

@@ -163,10 +163,32 @@ class Value {
   std::variant<std::monostate, bool, double, std::string, Date, ListRef> v_;
 };
 
+// How a list reports its writes to an index built over it (see watchedWrites).
+enum class Watch : uint8_t {
+  None,
+  Writes,  // every write and every access that may write
+  Growth,  // the same but for appends, which show in the size
+};
+
+namespace detail {
+inline uint64_t watchedWrites = 0;
+inline uint64_t lastListId = 0;
+}  // namespace detail
+
+// Counts the writes to every watched list, and every access to one through
+// a reference that could write (at() on a list that is not const). An index
+// built over watched lists that finds this counter as it left it knows that
+// none of them has changed, whoever holds them and however they were reached.
+inline uint64_t watchedWrites() { return detail::watchedWrites; }
+
 // A growable 1-based sequence of values. Reading or writing outside it
 // raises the run-time error "bound". The change counter counts every
 // append, insertion, removal, replacement through set() and clear, so that
 // an index kept beside the list knows when it is stale.
+//
+// Each list has an id that no other list of the process ever has: a cache
+// that remembers a list by it cannot take a new list made where a discarded
+// one stood for the old one, as it could by the address.
 class List {
  public:
   static ListRef make() { return ListRef(new List); }
@@ -176,8 +198,10 @@ class List {
   size_t size() const { return items_.size(); }
   bool empty() const { return items_.empty(); }
   uint64_t changes() const { return changes_; }
+  uint64_t id() const { return id_; }
 
   Value& at(size_t pos) {
+    if (watch_ != Watch::None) [[unlikely]] ++detail::watchedWrites;
     if (pos - 1 < items_.size()) [[likely]] return items_[pos - 1];
     return outside(pos);
   }
@@ -195,9 +219,12 @@ class List {
   void remove(size_t pos);
   void clear();
 
+  // One index at a time watches a list; Watch::None ends it.
+  void watch(Watch w) { watch_ = w; }
+
  private:
   friend class ListRef;
-  List() = default;
+  List() : id_(++detail::lastListId) {}
   List(const List&) = delete;
   List& operator=(const List&) = delete;
   bool inBounds(size_t pos) const { return pos >= 1 && pos <= items_.size(); }
@@ -212,10 +239,17 @@ class List {
   }
   size_t positionFault(const Value& pos) const;
   Value& outside(size_t pos) const;
+  // A structural change: counted, and reported when watched.
+  void changed(bool growth = false) {
+    ++changes_;
+    if (watch_ == Watch::Writes || (watch_ == Watch::Growth && !growth)) ++detail::watchedWrites;
+  }
 
   std::vector<Value> items_;
+  uint64_t id_;
   uint64_t changes_ = 0;
   uint32_t refs_ = 0;
+  Watch watch_ = Watch::None;
 };
 
 inline void ListRef::retain(List* l) {

@@ -1,6 +1,7 @@
 #include "runtime/binding_index.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/text.h"
 #include "runtime/memory.h"
@@ -9,6 +10,7 @@ namespace runtime {
 
 using platform::List;
 using platform::Value;
+using platform::Watch;
 
 namespace {
 
@@ -26,36 +28,72 @@ void addressKey(std::string_view address, std::string& out) {
 }
 
 void BindingIndex::refresh() {
-  List& t = table(Pub::RESISTANCES);
-  if (table_ != &t || changes_ != t.changes()) rebuild(t);
+  const Value& v = pub(Pub::RESISTANCES);
+  const List& t = listIn(v);
+  if (tableId_ != t.id() || writes_ != platform::watchedWrites()) {
+    rebuild(v);
+  } else if (indexed_ != t.size()) {
+    extend(t);  // only appends: anything else is a write
+  }
 }
 
-void BindingIndex::rebuild(List& t) {
-  // Parsed texts may be running: they are kept until the last Use ends.
-  for (auto& [key, entries] : byKey_) {
-    for (Entry& e : entries) {
-      if (uses_ > 0 && e.parsed) retired_.push_back(std::move(e.parsed));
-    }
-  }
-  last_ = nullptr;
+void BindingIndex::rebuild(const Value& table) {
+  unwatch();
   byKey_.clear();
-  byWritten_.clear();
-  for (size_t i = 1; i <= t.size(); ++i) {
-    const Value& v = t.at(i);
-    if (!v.isList() || v.list()->size() < Binding::RESISTANCE_ADDRESS) continue;
-    const ListRef& rec = v.list();
-    const Value& address = rec->at(Binding::RESISTANCE_ADDRESS);
-    if (!address.isText()) continue;
-    addressKey(address.text(), key_);
-    Entries& entries = byKey_[key_];
-    const Value& server = rec->at(Binding::SERVER_INDEX);
-    bool seen = false;
-    for (const Entry& e : entries) seen = seen || e.server == server;
-    if (!seen) entries.push_back({server, rec, nullptr});
-  }
-  table_ = &t;
-  changes_ = t.changes();
+  forgetLookups();
+  const List& t = listIn(table);
+  if (table.isList()) watch(table.list(), Watch::Growth);
+  tableId_ = t.id();
+  indexed_ = 0;
+  extend(t);
   ++generation_;
+}
+
+void BindingIndex::extend(const List& t) {
+  bool added = false;
+  for (size_t i = indexed_ + 1; i <= t.size(); ++i) {
+    const Value& v = t.at(i);
+    if (v.isList()) added = indexRecord(v.list()) || added;
+  }
+  indexed_ = t.size();
+  writes_ = platform::watchedWrites();
+  if (!added) return;
+  // A new first binding: what was found, or not found, may have changed.
+  forgetLookups();
+  ++generation_;
+}
+
+// Indexes a record of the table; true when it is the first binding of its
+// server at its address.
+bool BindingIndex::indexRecord(const platform::ListRef& rec) {
+  watch(rec, Watch::Writes);
+  const List& r = *rec;
+  if (r.size() < Binding::RESISTANCE_ADDRESS) return false;
+  const Value& address = r.at(Binding::RESISTANCE_ADDRESS);
+  if (!address.isText()) return false;
+  addressKey(address.text(), key_);
+  Entries& entries = byKey_[key_];
+  const Value& server = r.at(Binding::SERVER_INDEX);
+  for (const Entry& e : entries) {
+    if (e.server == server) return false;
+  }
+  entries.push_back({server, rec, nullptr});
+  return true;
+}
+
+void BindingIndex::watch(const platform::ListRef& list, Watch how) {
+  list->watch(how);
+  watched_.push_back(list);
+}
+
+void BindingIndex::unwatch() {
+  for (const platform::ListRef& l : watched_) l->watch(Watch::None);
+  watched_.clear();
+}
+
+void BindingIndex::forgetLookups() {
+  byWritten_.clear();
+  last_ = nullptr;
 }
 
 BindingIndex::Entries* BindingIndex::entriesFor(std::string_view address) {
@@ -63,7 +101,7 @@ BindingIndex::Entries* BindingIndex::entriesFor(std::string_view address) {
   addressKey(address, key_);
   auto it = byKey_.find(key_);
   Entries* entries = it == byKey_.end() ? nullptr : &it->second;
-  if (byWritten_.size() >= std::max(kWrittenLimit, 2 * table_->size())) byWritten_.clear();
+  if (byWritten_.size() >= std::max(kWrittenLimit, 2 * indexed_)) byWritten_.clear();
   byWritten_.emplace(std::string(address), entries);
   return entries;
 }
@@ -83,10 +121,10 @@ BindingIndex::Entry* BindingIndex::lookup(const Value& server, std::string_view 
 }
 
 BindingIndex::Hit BindingIndex::hitOf(Entry& e) {
-  const Value& callText = e.record->at(Binding::FUNCTION_NAME);
+  const Value& callText = std::as_const(*e.record).at(Binding::FUNCTION_NAME);
   if (!callText.isText()) return {e.record, nullptr};
   if (!e.parsed) e.parsed = platform::parse(callText.text());
-  return {e.record, e.parsed.get()};
+  return {e.record, e.parsed};
 }
 
 BindingIndex::Hit BindingIndex::find(const Value& server, std::string_view address) {

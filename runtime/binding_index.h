@@ -2,13 +2,16 @@
 // same whatever the number of bindings.
 //
 // For each address (trimmed, upper-cased) it keeps the first binding of each
-// server, in table order, as a scan of QX_RESISTANCES would find it. It is
-// rebuilt when the table is replaced or changes (its change counter counts
-// appends, removals and records replaced through set()); binding records are
-// made by QX_NEWR and never changed in place. Addresses as callers write
-// them are remembered beside their normalised keys, and a caller that calls
-// one address again and again (a fired position) keeps what it found in a
-// CallSite, so a call made again costs no lookup at all.
+// server, in table order, as a scan of QX_RESISTANCES would find it. The
+// table and each binding record it has indexed are watched lists (see
+// platform::Watch): any write to them, in place or not, through whatever
+// reference (a domain or an electron list pointed at a record, say), makes
+// the next call rebuild the index, while records appended to the table are
+// indexed as they come. The table is known by its list id, so a new table
+// where a discarded one stood is never taken for it. Addresses as callers
+// write them are remembered beside their normalised keys, and a caller that
+// calls one address again and again (a fired position) keeps what it found
+// in a CallSite, so a call made again costs no lookup at all.
 #pragma once
 
 #include <cstdint>
@@ -25,11 +28,12 @@ namespace runtime {
 
 class BindingIndex {
  public:
+  // A binding found. It holds its record and its parsed call text (null
+  // when the call text is no text or does not parse), so both stay valid
+  // while the hit is held, whatever the code they run does to the index.
   struct Hit {
     platform::ListRef record;
-    // The parsed call text; null when the call text is no text or does not
-    // parse. It stays valid while a Use of the index lasts.
-    const platform::Expr* callText = nullptr;
+    platform::ExprRef callText;
   };
 
   // What a caller found for one address, valid while the index stands.
@@ -40,20 +44,10 @@ class BindingIndex {
     Hit hit;
   };
 
-  // Held while a hit's call text runs: code it runs may rebuild the index,
-  // and the parsed texts it drops are kept until the last Use ends.
-  class Use {
-   public:
-    explicit Use(BindingIndex& index) : index_(index) { ++index_.uses_; }
-    ~Use() {
-      if (--index_.uses_ == 0 && !index_.retired_.empty()) index_.retired_.clear();
-    }
-    Use(const Use&) = delete;
-    Use& operator=(const Use&) = delete;
-
-   private:
-    BindingIndex& index_;
-  };
+  BindingIndex() = default;
+  BindingIndex(const BindingIndex&) = delete;
+  BindingIndex& operator=(const BindingIndex&) = delete;
+  ~BindingIndex() { unwatch(); }
 
   // The server's first binding for an address as a caller wrote it (before
   // any argument list); an empty record when it has none.
@@ -78,23 +72,28 @@ class BindingIndex {
   using TextMap = std::unordered_map<std::string, T, platform::TextHash, std::equal_to<>>;
 
   void refresh();
-  void rebuild(platform::List& table);
+  void rebuild(const platform::Value& table);
+  void extend(const platform::List& table);
+  bool indexRecord(const platform::ListRef& record);
+  void watch(const platform::ListRef& list, platform::Watch how);
+  void unwatch();
+  void forgetLookups();
   Entries* entriesFor(std::string_view address);
   Entry* lookup(const platform::Value& server, std::string_view address);
   Hit hitOf(Entry& e);
 
   TextMap<Entries> byKey_;
   TextMap<Entries*> byWritten_;  // addresses as written; null for none bound
-  const platform::List* table_ = nullptr;
-  uint64_t changes_ = 0;
+  uint64_t tableId_ = 0;
+  size_t indexed_ = 0;  // records of the table indexed so far
+  uint64_t writes_ = 0;  // watchedWrites() as the index left it
+  std::vector<platform::ListRef> watched_;  // the table and its records
   uint64_t generation_ = 1;
   std::string key_;
   // The last address found, which idle loops call again and again.
   std::string lastWritten_;
   platform::Value lastServer_;
   Entry* last_ = nullptr;
-  int uses_ = 0;
-  std::vector<platform::ExprRef> retired_;
 };
 
 // The key under which an address is looked up: trimmed and upper-cased.

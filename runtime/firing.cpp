@@ -1,8 +1,10 @@
 #include "runtime/firing.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/frames.h"
@@ -98,6 +100,10 @@ void pollMessages() {
 // when the server has been shut down and the loop must end.
 class FiringLoop {
  public:
+  FiringLoop() : sites_(sitesAt(running_++)) {}
+  ~FiringLoop() { --running_; }
+  FiringLoop(const FiringLoop&) = delete;
+  FiringLoop& operator=(const FiringLoop&) = delete;
   void run();
 
  private:
@@ -109,6 +115,7 @@ class FiringLoop {
   bool forwardPass();
   bool backwardPass();
   bool notePosition(size_t r);
+  void preparePrefix();
 
   // Every step that can run code counts a run. Only code changes the flags,
   // QX_AS and the server table, so the active server's record is looked up
@@ -117,9 +124,10 @@ class FiringLoop {
   // or around a missing main resistance, cost nothing.
   List& server() {
     List& servers = table(Pub::SERVERS);
-    if (!server_ || serversOf_ != &servers || serverChanges_ != servers.changes() || !(serverIndex_ == activeIndex())) {
+    if (!server_ || serversId_ != servers.id() || serverChanges_ != servers.changes() ||
+        !(serverIndex_ == activeIndex())) {
       server_ = activeServer();
-      serversOf_ = &servers;
+      serversId_ = servers.id();
       serverChanges_ = servers.changes();
       serverIndex_ = activeIndex();
     }
@@ -139,11 +147,18 @@ class FiringLoop {
     callAddress(address);
   }
   // Each position keeps what its last call found: the loop calls the same
-  // addresses cycle after cycle.
-  static BindingIndex::CallSite& siteOf(size_t position) {
-    static std::vector<BindingIndex::CallSite> sites;
-    if (sites.size() < position) sites.resize(position);
-    return sites[position - 1];
+  // addresses cycle after cycle, and so do the loops that follow it. A loop
+  // that code run by another loop starts has sites of its own, so that no
+  // site changes while the call made through it runs.
+  using Sites = std::vector<BindingIndex::CallSite>;
+  static Sites& sitesAt(int level) {
+    static std::deque<Sites> levels;  // grows without moving a level
+    while (levels.size() <= static_cast<size_t>(level)) levels.emplace_back();
+    return levels[level];
+  }
+  BindingIndex::CallSite& siteOf(size_t position) {
+    if (sites_.size() < position) sites_.resize(position);
+    return sites_[position - 1];
   }
   void callIfSet(const NotedAddress& a) {
     if (a.set) call(a.text);
@@ -164,9 +179,11 @@ class FiringLoop {
     pollMessages();
   }
 
+  static inline int running_ = 0;  // loops running, this one included
+  Sites& sites_;
   uint64_t runs_ = 1;
   ListRef server_;
-  const List* serversOf_ = nullptr;
+  uint64_t serversId_ = 0;
   uint64_t serverChanges_ = 0;
   Value serverIndex_;
   uint64_t shutDownClearAt_ = 0;
@@ -176,10 +193,12 @@ class FiringLoop {
   Value circuitId_;
   Value circuitName_;
   Value branchId_;
+  Value branchName_;
   // "Circuits\circuit\branch\" of the branch being fired, then the name of
   // the position being fired: built in place, not once per call.
   std::string address_;
   size_t branchPrefix_ = 0;
+  bool prefixChecked_ = false;  // for the branch being fired
   std::string prefixCircuit_, prefixBranch_;
   size_t position_ = 0;  // the record in QX_RES of the position being fired
 };
@@ -239,14 +258,23 @@ bool FiringLoop::noteBranch(size_t b) {
   sys(Sys::FIRE_BRANCH) = name;
   if (table(Pub::RES).empty() || !switchedOn(branch->at(Branch::BRANCH_SWITCH))) return false;
   branchId_ = branch->at(Branch::BRANCH_ID);
-  // The prefix stands from cycle to cycle unless a name has changed.
-  if (branchPrefix_ == 0 || circuitName_.text() != prefixCircuit_ || name.text() != prefixBranch_) {
-    prefixCircuit_ = circuitName_.text();
-    prefixBranch_ = name.text();
-    branchAddress(address_, prefixCircuit_, prefixBranch_);
-    branchPrefix_ = address_.size();
-  }
+  branchName_ = name;
+  prefixChecked_ = false;
   return true;
+}
+
+// Made ready at the branch's first position fired, so that a circuit or
+// branch name that is no text raises only when a position is to be fired.
+// The prefix stands from cycle to cycle unless a name has changed.
+void FiringLoop::preparePrefix() {
+  prefixChecked_ = true;
+  const std::string& circuit = std::as_const(circuitName_).text();
+  const std::string& branch = std::as_const(branchName_).text();
+  if (branchPrefix_ != 0 && circuit == prefixCircuit_ && branch == prefixBranch_) return;
+  prefixCircuit_ = circuit;
+  prefixBranch_ = branch;
+  branchAddress(address_, prefixCircuit_, prefixBranch_);
+  branchPrefix_ = address_.size();
 }
 
 bool FiringLoop::fireBranch(int order) {
@@ -302,6 +330,11 @@ bool FiringLoop::notePosition(size_t r) {
   if (!ownedByActive(position) || position.at(Res::CIRCUIT_ID) != circuitId_ ||
       position.at(Res::BRANCH_ID) != branchId_) {
     return false;
+  }
+  if (!prefixChecked_) {
+    // It may raise, and the handler run code: the record is found again.
+    preparePrefix();
+    return notePosition(r);
   }
   const Value& name = position.at(Res::RESISTANCE_NAME);
   sys(Sys::FIRE_RESISTANCE) = name;

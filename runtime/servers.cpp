@@ -116,16 +116,20 @@ Value QX_CALLR(const Value& address) { return callAddress(address.text()); }
 
 namespace {
 
+// The hit is held by the caller for the whole call: the code it runs may
+// rebind, and the index then lets go of what it had found.
 Value evaluateHit(const BindingIndex::Hit& hit, std::string_view arguments) {
   if (!hit.record) return Value();
+  // Read, not written: the record is watched by the index.
+  const List& record = *hit.record;
   if (arguments.empty()) {
     if (hit.callText) {
       if (const platform::ProcedureEntry* p = platform::plainCall(*hit.callText)) return p->fn({});
       return platform::evaluate(*hit.callText);
     }
-    return platform::evaluate(hit.record->at(Binding::FUNCTION_NAME).text());
+    return platform::evaluate(record.at(Binding::FUNCTION_NAME).text());
   }
-  std::string call = hit.record->at(Binding::FUNCTION_NAME).text();
+  std::string call = record.at(Binding::FUNCTION_NAME).text();
   call.resize(call.size() >= 2 ? call.size() - 2 : 0);  // its "()"
   call += platform::trimmed(arguments);
   return platform::evaluate(call);
@@ -137,14 +141,12 @@ Value callAddress(std::string_view address) {
   Frame f("QX_CALLR");
   reselectHostArea();
   SplitAddress parts = split(address);
-  BindingIndex::Use use(bindings());
   return evaluateHit(bindings().find(activeIndex(), parts.address), parts.arguments);
 }
 
 Value callAddress(std::string_view address, BindingIndex::CallSite& site) {
   Frame f("QX_CALLR");
   reselectHostArea();
-  BindingIndex::Use use(bindings());
   // A site remembers an address without an argument list, so the one it
   // holds needs no splitting.
   if (bindings().holds(site, activeIndex(), address)) return evaluateHit(site.hit, {});

@@ -23,7 +23,8 @@ Value QX_CALLR(const Value& address);
 // addresses (the firing loop) need not make a Value of each.
 Value callAddress(std::string_view address);
 // The same for a caller that calls one address again and again: the site
-// keeps what the last call found while the bindings stay as they were.
+// keeps what the last call found while the bindings stay as they were. The
+// call runs what the site holds, so nothing else may use the site meanwhile.
 Value callAddress(std::string_view address, BindingIndex::CallSite& site);
 // The call text bound to the address (exact but for letter case), or NIL.
 Value QX_GRFUNC(const Value& address);

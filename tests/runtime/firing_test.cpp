@@ -322,6 +322,48 @@ TEST_F(Firing, ChangesMadeWhileFiringTakeEffectWhenTheLoopReachesThem) {
   EXPECT_EQ(callLog(), (Log{"P,NIL,NIL,NIL", "Q"}));
 }
 
+TEST_F(Firing, ACircuitOrBranchNamedByNoTextRaisesOnlyWhenOneOfItsPositionsIsFired) {
+  int raised = 0;
+  auto countRaised = [&] {
+    platform::installErrorHandler(
+        [&](const platform::Error& e) {
+          raised += e.genCode == platform::EG_ARG;
+          return Value();
+        },
+        "TEST");
+  };
+  // Circuit 7 and its branch 8 have no position of their own: passing them
+  // builds no address.
+  QX_NEWSERVER("S1", "Slave", "0");
+  QX_NEWCIRCUIT(7);
+  QX_MSWITCH("ON");
+  QX_NEWBRANCH(8);
+  QX_BSWITCH("ON");
+  circuit("C");
+  branch("B");
+  position("P");
+  stopAt(1);
+  countRaised();
+  QX_FIREON();
+  EXPECT_EQ(callLog(), Log{"P"});
+  EXPECT_EQ(raised, 0);
+  // With positions, both names raise at the first position of each pass.
+  fresh();
+  QX_NEWSERVER("S1", "Slave", "0");
+  QX_ADDRES("IDLE");
+  bind("IDLE", "idle");
+  QX_NEWCIRCUIT(7);
+  QX_MSWITCH("ON");
+  QX_NEWBRANCH(8);
+  QX_BSWITCH("ON");
+  QX_NRESIS("Q");
+  QX_NRESIS("R");
+  stopAt(5);  // an idle step at each cycle's start and after each position: two passes
+  QX_FIREON();
+  EXPECT_EQ(callLog(), (Log{"idle", "idle", "idle", "idle", "idle"}));
+  EXPECT_EQ(raised, 4);
+}
+
 TEST_F(Firing, FiringOrderSetters) {
   QX_NEWSERVER("S1", "Slave", "0");
   struct Case {
