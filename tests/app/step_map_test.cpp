@@ -20,7 +20,7 @@
 
 #include "errors/error_log.h"
 #include "errors/error_map.h"
-#include "errors/temp_folder.h"
+#include "support/temp_folder.h"
 #include "kit/box_watcher.h"
 #include "platform/cp1256.h"
 #include "platform/error.h"

@@ -17,7 +17,7 @@
 #include "errors/error_log.h"
 #include "errors/handler.h"
 #include "errors/map_tables.h"
-#include "errors/temp_folder.h"
+#include "support/temp_folder.h"
 #include "kit/box_watcher.h"
 #include "kit/kit.h"
 #include "platform/frames.h"

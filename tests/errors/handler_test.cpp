@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "errors/error_log.h"
-#include "errors/temp_folder.h"
+#include "support/temp_folder.h"
 #include "kit/state.h"
 #include "platform/eval.h"
 #include "platform/files.h"
