@@ -1,5 +1,6 @@
 #include "runtime/firing.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -48,6 +49,38 @@ Value step(platform::Args a) {
     QX_SHUTDOWN();
   }
   return result;
+}
+
+ListRef discardedServer;
+
+// A new runtime in the middle of a run, made again until its server table
+// stands where the discarded one stood (if the allocator gives that address
+// again), with the same tree; its server is shut down at once.
+Value renewRuntime(platform::Args) {
+  discardedServer = activeServer();
+  const auto old = reinterpret_cast<uintptr_t>(&table(Pub::SERVERS));
+  for (int i = 0; i < 100; ++i) {
+    QX_ON();
+    if (reinterpret_cast<uintptr_t>(&table(Pub::SERVERS)) == old) break;
+  }
+  pub(Pub::FLAG3) = 2;
+  QX_NEWSERVER("S1", "Slave", "0");
+  QX_NEWCIRCUIT("C");
+  QX_MSWITCH("ON");
+  QX_NEWBRANCH("B");
+  QX_BSWITCH("ON");
+  for (const char* name : {"P1", "P2"}) {
+    QX_NRESIS(name);
+    QX_NEWR(std::string("STEP('") + name + "')", std::string("Circuits\\C\\B\\") + name);
+  }
+  QX_SHUTDOWN();
+  return Value();
+}
+
+// Stops a loop that still reads the discarded server.
+Value stopDiscarded(platform::Args) {
+  discardedServer->at(Server::SHUTDOWN) = true;
+  return Value();
 }
 
 }  // namespace
@@ -362,6 +395,22 @@ TEST_F(Firing, ACircuitOrBranchNamedByNoTextRaisesOnlyWhenOneOfItsPositionsIsFir
   QX_FIREON();
   EXPECT_EQ(callLog(), (Log{"idle", "idle", "idle", "idle", "idle"}));
   EXPECT_EQ(raised, 4);
+}
+
+TEST_F(Firing, ANewServerTableWhereTheDiscardedOneStoodIsANewTable) {
+  platform::registerProcedure("RENEW_RUNTIME", renewRuntime);
+  platform::registerProcedure("STOP_DISCARDED", stopDiscarded);
+  QX_NEWSERVER("S1", "Slave", "0");
+  circuit("C");
+  branch("B");
+  position("P1");
+  position("P2");
+  actions()[1] = "RENEW_RUNTIME()";
+  actions()[2] = "STOP_DISCARDED()";
+  QX_FIREON();
+  // The new server is shut down: the loop ends after P1.
+  EXPECT_EQ(callLog(), Log{"P1"});
+  discardedServer = {};
 }
 
 TEST_F(Firing, FiringOrderSetters) {
