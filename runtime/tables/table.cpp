@@ -25,10 +25,7 @@ std::unique_ptr<Table> Table::open(const std::string& path) {
   std::unique_ptr<DbfFile> file = DbfFile::open(path);
   if (!file) return nullptr;
   std::unique_ptr<Table> table(new Table(std::move(file)));
-  // At record 1, read only when used: the message table is opened for every
-  // poll and send, which then go elsewhere or append.
-  table->atEnd_ = table->file_->seen() == 0;
-  table->stale_ = !table->atEnd_;
+  table->go(1);
   return table;
 }
 
@@ -154,17 +151,21 @@ void Table::deleteMark() {
   dirty_ = true;
 }
 
+// The record itself is read when first used: a move is often followed by a
+// lock, after which it is read anyway.
 void Table::go(double recno) {
   commit();
-  appendFailed_ = stale_ = false;
+  appendFailed_ = false;
   // Records are never removed, so one already counted needs no new count.
   uint32_t count = recno >= 1 && recno <= file_->seen() ? file_->seen() : file_->count();
   if (recno >= 1 && recno <= count) {
     recno_ = static_cast<uint32_t>(recno);
-    atEnd_ = !file_->readRecord(recno_, record_);
+    atEnd_ = false;
+    stale_ = true;
   } else {
     recno_ = count + 1;
     atEnd_ = true;
+    stale_ = false;
     record_ = file_->layout().blankRecord();
   }
 }

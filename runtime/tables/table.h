@@ -56,7 +56,7 @@ class Table {
   uint32_t recno_ = 1;
   std::string record_;
   bool atEnd_ = false;         // past the last record: fields read blank
-  bool stale_ = false;         // record_ not read yet, or read before a lock was taken
+  bool stale_ = false;         // record_ not read since a move, or read before a lock
   bool dirty_ = false;
   bool appended_ = false;      // record_ is a new record the count leaves out
   bool appendFailed_ = false;  // until the next move: writes go nowhere

@@ -170,7 +170,10 @@ TEST_F(TableErrorsTest, AreaWithoutATable) {
 TEST_F(TableErrorsTest, FileCutShortAfterTheOpenIsNotReadPastItsEnd) {
   ASSERT_TRUE(tables::useShared(table_));
   ASSERT_EQ(truncate(table_.c_str(), static_cast<off_t>(kNotesHeader + 5)), 0);
-  Error e = errorOf([] { tables::go(2); });
+  Error e = errorOf([] {
+    tables::go(2);
+    tables::read("NAME");
+  });
   EXPECT_EQ(e.genCode, platform::EG_CORRUPTION);
   EXPECT_EQ(e.fileName, Value(table_));
   RecordingHandler handler;
