@@ -93,6 +93,12 @@ std::string readHeader(int fd) {
   return bytes.size() < kUsualHeader ? bytes : readStart(fd, length);
 }
 
+// What is wrong with the header's count for a file of that size, or nullptr.
+const char* countFault(std::string_view header, uint64_t fileSize, const Layout& layout) {
+  uint32_t count = le(header, kCountOffset, 4);
+  return layout.dataEnd(count) > fileSize ? "record count beyond the end of the file" : nullptr;
+}
+
 }  // namespace
 
 const Field* Layout::find(std::string_view name) const {
@@ -111,10 +117,33 @@ const char* parseLayout(std::string_view header, uint64_t fileSize, Layout& layo
   if (layout.headerLength < kHeaderSize + 1) return "header length too small";
   if (layout.headerLength > fileSize || header.size() < layout.headerLength) return "header truncated";
   if (const char* fault = parseFields(header, layout)) return fault;
-  uint32_t count = le(header, kCountOffset, 4);
-  if (layout.dataEnd(count) > fileSize) return "record count beyond the end of the file";
-  return nullptr;
+  return countFault(header, fileSize, layout);
 }
+
+namespace {
+
+// A shared table is opened for every poll and send, and its structure never
+// changes: the layout of the last header parsed serves again for a header
+// of the same bytes, its date and count aside. One entry, so that a stream
+// of other tables costs no memory.
+std::shared_ptr<const Layout> layoutOf(std::string_view header, uint64_t fileSize, const char*& fault) {
+  constexpr size_t kStructure = kCountOffset + 4;  // what follows the date and count
+  static std::string lastHeader;
+  static std::shared_ptr<const Layout> last;
+  if (last && header.size() == lastHeader.size() && header[0] == lastHeader[0] &&
+      header.substr(kStructure) == std::string_view(lastHeader).substr(kStructure)) {
+    fault = last->headerLength > fileSize ? "header truncated" : countFault(header, fileSize, *last);
+    return fault ? nullptr : last;
+  }
+  auto layout = std::make_shared<Layout>();
+  fault = parseLayout(header, fileSize, *layout);
+  if (fault) return nullptr;
+  lastHeader.assign(header);
+  last = layout;
+  return layout;
+}
+
+}  // namespace
 
 void createTable(const std::string& path, Structure structure) {
   uint64_t recordLength = 1;
@@ -178,7 +207,9 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path) {
   std::string header = readHeader(fd);
   struct stat st;
   uint64_t size = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
-  if (const char* fault = parseLayout(header, size, file->layout_)) {
+  const char* fault = nullptr;
+  file->layout_ = layoutOf(header, size, fault);
+  if (fault) {
     file->corrupt(fault);
     return nullptr;
   }
@@ -205,17 +236,17 @@ uint32_t DbfFile::count() {
     if (count <= seen_) return seen_;
     struct stat st;
     if (fstat(fd_, &st) != 0) break;
-    if (layout_.dataEnd(count) <= static_cast<uint64_t>(st.st_size)) return seen_ = count;
+    if (layout_->dataEnd(count) <= static_cast<uint64_t>(st.st_size)) return seen_ = count;
   }
   corrupt("record count beyond the end of the file");
   return seen_;
 }
 
 bool DbfFile::readRecord(uint32_t recno, std::string& record) {
-  record.resize(layout_.recordLength);
-  ssize_t n = pread(fd_, record.data(), record.size(), static_cast<off_t>(layout_.recordOffset(recno)));
+  record.resize(layout_->recordLength);
+  ssize_t n = pread(fd_, record.data(), record.size(), static_cast<off_t>(layout_->recordOffset(recno)));
   if (n == static_cast<ssize_t>(record.size())) return true;
-  record = layout_.blankRecord();
+  record = layout_->blankRecord();
   if (n < 0) {
     raiseFault({platform::EG_READ, "Read error", path_, {}, osCodeOf(errno)});
   } else {
@@ -245,13 +276,13 @@ bool DbfFile::writeHeader(uint32_t count, bool withCount) {
 }
 
 bool DbfFile::writeRecord(uint32_t recno, std::string_view record) {
-  return write(record, layout_.recordOffset(recno)) && writeHeader(0, false);
+  return write(record, layout_->recordOffset(recno)) && writeHeader(0, false);
 }
 
 bool DbfFile::writeAppended(uint32_t recno, std::string_view record) {
   scratch_.assign(record);
   scratch_.push_back(kEndOfFile);
-  if (!write(scratch_, layout_.recordOffset(recno)) || !writeHeader(recno, true)) return false;
+  if (!write(scratch_, layout_->recordOffset(recno)) || !writeHeader(recno, true)) return false;
   seen_ = std::max(seen_, recno);
   return true;
 }

@@ -81,7 +81,7 @@ class DbfFile {
 
   const std::string& path() const { return path_; }
   int fd() const { return fd_; }
-  const Layout& layout() const { return layout_; }
+  const Layout& layout() const { return *layout_; }
 
   // The record count, read afresh. The count only grows (records are never
   // removed), so a lower figure than one already seen is a read that met a
@@ -106,7 +106,7 @@ class DbfFile {
 
   std::string path_;
   int fd_;
-  Layout layout_;
+  std::shared_ptr<const Layout> layout_;  // shared with other opens of that structure
   uint32_t seen_ = 0;
   std::string scratch_;  // an appended record and its end-of-file byte
 };

@@ -49,6 +49,11 @@ const BrokenFile kBrokenFiles[] = {
 TEST_F(TableErrorsTest, BrokenFilesAreNotOpened) {
   for (const BrokenFile& broken : kBrokenFiles) {
     SCOPED_TRACE(broken.what);
+    // Opened whole just before: what the engine knows of its structure
+    // must not let the broken file through.
+    writeBytes(table_, good_);
+    ASSERT_TRUE(tables::useShared(table_));
+    tables::closeArea();
     std::string bytes = good_;
     broken.breakIt(bytes);
     writeBytes(table_, bytes);
