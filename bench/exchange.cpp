@@ -1,10 +1,10 @@
 // A message between two processes at transport level 2 and its answer: two
-// real runtimes on one shared folder, each in its firing loop (see
-// exchange_peer.cpp), against the floor of two processes making the same
-// syscalls by hand. Each session starts both peers on a fresh message table
-// that already holds 10, 1,000 or 100,000 served records, times round trips
-// one at a time (the median of many), then a burst of messages sent without
-// waiting, answered one by one.
+// real runtimes, each in its firing loop (see exchange_peer.cpp), against
+// the floor of the same two processes making the same syscalls by hand.
+// Each session runs both, each on a fresh message table that already holds
+// 10, 1,000 or 100,000 served records: round trips one at a time (the median
+// of many), then a burst of messages sent without waiting, answered one by
+// one.
 //
 // Figures, each the median over the sessions: the round trip, and the time
 // per message for the server to serve the burst and for the client to serve
@@ -14,11 +14,14 @@
 // server's loop is timed apart: what it costs while nothing comes.
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -35,7 +38,7 @@ namespace {
 constexpr int kWarmup = 20;
 constexpr int kRounds = 1000;
 constexpr int kBurst = 1000;
-constexpr int kRepetitions = 9;
+constexpr int kSessions = 15;
 constexpr int kTimeoutMs = 60000;  // a peer that says nothing for so long has lost a message
 constexpr double kIdleSeconds = 1;
 constexpr int kRecords[] = {10, 1000, 100000};
@@ -75,30 +78,71 @@ void prefill(const std::string& table, uint32_t n) {
   close(fd);
 }
 
-// A peer process whose standard output is read line by line.
+void pinTo(int cpu) {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  sched_setaffinity(0, sizeof one, &one);
+}
+
+// The processors of a session's server and client: the last two this process
+// may use, the same for every session. Left to the scheduler, a pair lands
+// now close together and now apart, and the phases of one session would not
+// meet the same. None (-1) on a single processor.
+std::array<int, 2> sessionCpus() {
+  std::array<int, 2> cpus = {-1, -1};
+  cpu_set_t own;
+  if (sched_getaffinity(0, sizeof own, &own) != 0 || CPU_COUNT(&own) < 2) return cpus;
+  for (int cpu = CPU_SETSIZE - 1, found = 0; cpu >= 0 && found < 2; --cpu) {
+    if (CPU_ISSET(cpu, &own)) cpus[found++] = cpu;
+  }
+  return cpus;
+}
+
+// A peer process that is told lines on its standard input and whose
+// standard output is read line by line.
 class Peer {
  public:
-  explicit Peer(std::vector<std::string> args) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return;
+  // On that processor alone, or where the scheduler puts it when cpu < 0.
+  explicit Peer(std::vector<std::string> args, int cpu = -1) {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return;
+    if (pipe2(out, O_CLOEXEC) != 0) {
+      close(in[0]);
+      close(in[1]);
+      return;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    cpu_set_t own;
+    sched_getaffinity(0, sizeof own, &own);
+    if (cpu >= 0) pinTo(cpu);  // the child takes this process's processors
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+    sched_setaffinity(0, sizeof own, &own);
     posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
     close(out[1]);
+    in_ = in[1];
     out_ = out[0];
   }
   ~Peer() {
+    if (in_ >= 0) close(in_);  // a client waiting for its next phase ends
     if (pid_ > 0) {
       if (silent_) kill(pid_, SIGKILL);  // it waits for a message that was lost
       int status;
       waitpid(pid_, &status, 0);
     }
     if (out_ >= 0) close(out_);
+  }
+
+  void tell(const std::string& line) {
+    std::string l = line + '\n';
+    if (write(in_, l.data(), l.size()) != static_cast<ssize_t>(l.size())) silent_ = true;
   }
 
   // Its next line; "" when it ends or stays silent past the timeout.
@@ -123,6 +167,7 @@ class Peer {
 
  private:
   pid_t pid_ = 0;
+  int in_ = -1;
   int out_ = -1;
   std::string buffer_;
   bool silent_ = false;
@@ -140,41 +185,110 @@ std::map<std::string, double> figuresOf(const std::string& line) {
 
 enum Figure { kRoundTrip, kToServer, kToClient };
 constexpr const char* kFigureNames[] = {"RoundTrip", "ToServer", "ToClient"};
+using Figures = std::array<double, 3>;  // in seconds, by Figure
 
-// One session of two peers; the figures in seconds, or false with the fault.
-bool session(bool floor, int records, double (&figures)[3], std::string& fault) {
-  Folder folder;
-  prefill(folder.messageTable(), records);
-  std::string kind = floor ? "floor-" : "";
-  Peer server({EXCHANGE_PEER, kind + "server", folder.path()});
-  if (server.line() != "ready") {
-    fault = "the server did not start";
-    return false;
-  }
-  Peer client({EXCHANGE_PEER, kind + "client", folder.path(), std::to_string(kWarmup), std::to_string(kRounds),
-               std::to_string(kBurst)});
+// The figures of one phase from what its peers printed; false when one of
+// them printed nothing or something else.
+bool phaseFigures(Peer& client, Peer& server, Figures& figures) {
   std::map<std::string, double> c = figuresOf(client.line());
   std::map<std::string, double> s = figuresOf(server.line());
-  if (c.size() != 3 || s.size() != 1) {
-    fault = "a message was lost: the peers stopped answering";
-    return false;
-  }
+  if (c.size() != 3 || s.size() != 1) return false;
   figures[kRoundTrip] = c["rtt_ns"] * 1e-9;
   figures[kToServer] = (s["burst_served_ns"] - c["burst_start_ns"]) * 1e-9 / kBurst;
   figures[kToClient] = (c["burst_answered_ns"] - c["burst_start_ns"]) * 1e-9 / kBurst;
   return true;
 }
 
-void Exchange(benchmark::State& state, bool floor, int records, Figure figure) {
-  for (auto _ : state) {
-    double figures[3];
+// One session: the same two processes run the floor and the exchange at
+// every table size, each on a table of its own, in turn. How fast two
+// processes reach each other on a shared machine depends on where they
+// run, and that stays as it is for a session, so every phase of it meets
+// the same. Every other session takes the phases in the reverse order.
+struct Phase {
+  int records;
+  bool floor;
+};
+using SessionFigures = std::map<int, Figures[2]>;  // by table size, then [0] exchange, [1] floor
+
+bool session(bool reversed, SessionFigures& figures, std::string& fault) {
+  std::vector<Phase> order;
+  for (int records : kRecords) {
+    for (bool floor : {true, false}) order.push_back({records, floor});
+  }
+  if (reversed) std::reverse(order.begin(), order.end());
+  std::vector<Folder> folders(order.size());
+  std::vector<std::string> serverArgs = {EXCHANGE_PEER, "server"};
+  std::vector<std::string> clientArgs = {EXCHANGE_PEER, "client", std::to_string(kWarmup), std::to_string(kRounds),
+                                         std::to_string(kBurst)};
+  for (size_t i = 0; i < order.size(); ++i) {
+    prefill(folders[i].messageTable(), order[i].records);
+    for (auto* args : {&serverArgs, &clientArgs}) {
+      args->push_back(order[i].floor ? "floor" : "exchange");
+      args->push_back(folders[i].path());
+    }
+  }
+  static const std::array<int, 2> cpus = sessionCpus();
+  Peer server(serverArgs, cpus[0]);
+  Peer client(clientArgs, cpus[1]);
+  for (const Phase& phase : order) {
+    if (server.line() != "ready") {
+      fault = "the server did not start";
+      return false;
+    }
+    client.tell("go");
+    if (!phaseFigures(client, server, figures[phase.records][phase.floor])) {
+      fault = "a message was lost: the peers stopped answering";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The figures of every session at each table size, by kind as above, run
+// once for all the benchmarks.
+struct Sessions {
+  std::vector<Figures> of[2];
+  std::string fault;
+};
+
+std::map<int, Sessions> measureAll() {
+  std::map<int, Sessions> measured;
+  for (int i = 0; i < kSessions; ++i) {
+    SessionFigures figures;
     std::string fault;
-    if (!session(floor, records, figures, fault)) {
-      state.SkipWithError(fault.c_str());
+    if (!session(i % 2 != 0, figures, fault)) {
+      for (int records : kRecords) measured[records].fault = fault;
       break;
     }
-    state.SetIterationTime(figures[figure]);
-    if (figure != kRoundTrip) state.counters["messages_per_s"] = 1 / figures[figure];
+    for (auto& [records, f] : figures) {
+      for (int kind : {0, 1}) measured[records].of[kind].push_back(f[kind]);
+    }
+  }
+  return measured;
+}
+
+const Sessions& sessionsAt(int records) {
+  static const std::map<int, Sessions> measured = measureAll();
+  return measured.at(records);
+}
+
+double median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
+void Exchange(benchmark::State& state, bool floor, int records, Figure figure) {
+  for (auto _ : state) {
+    const Sessions& s = sessionsAt(records);
+    if (!s.fault.empty()) {
+      state.SkipWithError(s.fault.c_str());
+      break;
+    }
+    std::vector<double> values;
+    for (const Figures& f : s.of[floor]) values.push_back(f[figure]);
+    double m = median(values);
+    state.SetIterationTime(m);
+    if (figure != kRoundTrip) state.counters["messages_per_s"] = 1 / m;
   }
 }
 
@@ -184,7 +298,7 @@ void Idle(benchmark::State& state) {
   for (auto _ : state) {
     Folder folder;
     prefill(folder.messageTable(), kRecords[0]);
-    Peer server({EXCHANGE_PEER, "server", folder.path(), std::to_string(kIdleSeconds)});
+    Peer server({EXCHANGE_PEER, "idle", folder.path(), std::to_string(kIdleSeconds)});
     std::map<std::string, double> f = figuresOf(server.line());
     if (f.size() != 4) {
       state.SkipWithError("the idle server did not report");
@@ -211,8 +325,6 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(nameOf(figure, floor, records).c_str(), Exchange, floor, records, figure)
             ->UseManualTime()
             ->Iterations(1)
-            ->Repetitions(kRepetitions)
-            ->ReportAggregatesOnly(true)
             ->Unit(benchmark::kMicrosecond);
       }
     }

@@ -1,21 +1,25 @@
 // One side of the exchange that bench_exchange measures, as a process of its
-// own on the shared folder:
+// own:
 //
-//   exchange_peer server FOLDER [IDLE_SECONDS]
-//   exchange_peer client FOLDER WARMUP ROUNDS BURST
-//   exchange_peer floor-server FOLDER
-//   exchange_peer floor-client FOLDER WARMUP ROUNDS BURST
+//   exchange_peer server KIND FOLDER [KIND FOLDER]...
+//   exchange_peer client WARMUP ROUNDS BURST KIND FOLDER [KIND FOLDER]...
+//   exchange_peer idle FOLDER SECONDS
 //
-// "server" and "client" are real runtimes at transport level 2 running their
-// firing loops: a receive veto that accepts and notes data, and a data
-// handler fired every cycle. The floor roles do by hand, with the same
-// syscalls and locks, what the exchange needs. Both kinds run one script: the
-// client sends, the server answers every message with one message back, the
-// client sends the next; then a burst sent without waiting, then "QUIT".
+// A server and a client run the same phases in the same order, each phase
+// on a shared folder of its own. In a phase of KIND "exchange" both are real
+// runtimes at transport level 2 running their firing loops: a receive veto
+// that accepts and notes data, and a data handler fired every cycle. In a
+// phase of KIND "floor" they do by hand, with the same syscalls and locks,
+// what the exchange needs. Both kinds run one script: the client sends, the
+// server answers every message with one message back, the client sends the
+// next; then a burst sent without waiting, then "QUIT".
 //
-// A server prints "ready" once it has taken its read cursor. Each prints one
-// line of figures when it ends; times are CLOCK_MONOTONIC nanoseconds, one
-// clock for every process of the machine.
+// A server prints "ready" once it has taken its read cursor; a client starts
+// each phase when it reads a line on its standard input, and ends at its
+// end. Each prints one line of figures when a phase ends; times are
+// CLOCK_MONOTONIC nanoseconds, one clock for every process of the machine.
+// An idle server runs its loop with nothing to come and prints what that
+// cost.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -116,6 +120,18 @@ class ClientScript {
   bool done_ = false;
 };
 
+// The client's next phase, once its start is asked for on standard input.
+// The benchmark's end closes it: the process ends there.
+struct ScriptArgs {
+  int warmup, rounds, burst;
+} scriptArgs;
+
+ClientScript nextScript() {
+  char go[16];
+  if (!std::fgets(go, sizeof go, stdin)) std::exit(0);
+  return ClientScript(scriptArgs.warmup, scriptArgs.rounds, scriptArgs.burst);
+}
+
 // The server's script: every message but "QUIT" is answered. False at "QUIT".
 int64_t lastBurstServed = 0;
 bool serve(const std::string& data) {
@@ -172,10 +188,13 @@ void names(const char* subshell) {
   runtime::QX_NEWSUBSHELL(subshell);
 }
 
+bool announced;  // the first cycle of this runtime has run
+
 // A server named `name` on the shared folder: the data tree of its input
 // channel, the receive veto and one firing circuit whose single position is
-// the data handler.
+// the data handler. Every phase of the exchange starts a runtime afresh.
 void declareServer(const char* folder, const char* name) {
+  announced = dataCame = false;
   runtime::registerRuntimeProcedures();
   platform::registerProcedure("RECEIVE", receiveVeto);
   platform::registerProcedure("HANDLE", dataHandler);
@@ -205,7 +224,6 @@ void declareServer(const char* folder, const char* name) {
 
 void sendThroughRuntime(const char* data) { runtime::QX_CSD(data); }
 
-bool announced = false;
 void serverCycle() {
   if (!announced) {
     announced = true;
@@ -248,16 +266,22 @@ void clientCycle() {
   if (script->done()) runtime::QX_SHUTDOWN();
 }
 
-int runServer(const char* folder, double idle) {
+void runServer(const char* folder) {
   declareServer(folder, kServerName);
   send = sendThroughRuntime;
-  idleSeconds = idle;
-  cycle = idle > 0 ? idleCycle : serverCycle;
+  cycle = serverCycle;
   runtime::QX_FIREON();
-  return 0;
 }
 
-int runClient(const char* folder, ClientScript s) {
+void runIdle(const char* folder, double seconds) {
+  declareServer(folder, kServerName);
+  idleSeconds = seconds;
+  cycle = idleCycle;
+  runtime::QX_FIREON();
+}
+
+void runClient(const char* folder) {
+  ClientScript s = nextScript();
   declareServer(folder, kClientName);
   modes(4, 3, 4);
   runtime::QX_NEWCONNECTION("MYCON");
@@ -269,7 +293,6 @@ int runClient(const char* folder, ClientScript s) {
   script = &s;
   cycle = clientCycle;
   runtime::QX_FIREON();
-  return 0;
 }
 
 // --- The floor -----------------------------------------------------------
@@ -366,17 +389,17 @@ void sendByHand(const char* data) { floorTable->send(data); }
 
 std::string messageTable(const char* folder) { return std::string(folder) + "/" + std::string(tables::kMessageTable.fileName); }
 
-int runFloorServer(const char* folder) {
+void runFloorServer(const char* folder) {
   FloorTable table(messageTable(folder), kServerName, kClientName);
   floorTable = &table;
   send = sendByHand;
   say("ready");
   while (serve(table.receive())) {
   }
-  return 0;
 }
 
-int runFloorClient(const char* folder, ClientScript s) {
+void runFloorClient(const char* folder) {
+  ClientScript s = nextScript();
   FloorTable table(messageTable(folder), kClientName, kServerName);
   floorTable = &table;
   send = sendByHand;
@@ -385,20 +408,35 @@ int runFloorClient(const char* folder, ClientScript s) {
     table.receive();
     s.answered();
   }
-  return 0;
 }
 
-ClientScript scriptFrom(char** argv) { return ClientScript(std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])); }
+// The phases named from argv[first] on, KIND FOLDER pairs, each run by the
+// function of its kind; false when a kind is unknown.
+using Phase = void (*)(const char* folder);
+bool runPhases(int argc, char** argv, int first, Phase exchange, Phase floor) {
+  for (int i = first; i + 1 < argc; i += 2) {
+    std::string kind = argv[i];
+    if (kind != "exchange" && kind != "floor") return false;
+    (kind == "floor" ? floor : exchange)(argv[i + 1]);
+  }
+  return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string role = argc > 2 ? argv[1] : "";
-  if (role == "server") return runServer(argv[2], argc > 3 ? std::atof(argv[3]) : 0);
-  if (role == "floor-server") return runFloorServer(argv[2]);
-  if (argc == 6 && role == "client") return runClient(argv[2], scriptFrom(argv));
-  if (argc == 6 && role == "floor-client") return runFloorClient(argv[2], scriptFrom(argv));
-  std::fprintf(stderr, "usage: exchange_peer server|floor-server FOLDER [IDLE_SECONDS]\n"
-                       "       exchange_peer client|floor-client FOLDER WARMUP ROUNDS BURST\n");
+  std::string role = argc > 1 ? argv[1] : "";
+  if (role == "idle" && argc == 4) {
+    runIdle(argv[2], std::atof(argv[3]));
+    return 0;
+  }
+  if (role == "server" && argc >= 4 && argc % 2 == 0 && runPhases(argc, argv, 2, runServer, runFloorServer)) return 0;
+  if (role == "client" && argc >= 7 && argc % 2 == 1) {
+    scriptArgs = {std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4])};
+    if (runPhases(argc, argv, 5, runClient, runFloorClient)) return 0;
+  }
+  std::fprintf(stderr, "usage: exchange_peer server KIND FOLDER [KIND FOLDER]...\n"
+                       "       exchange_peer client WARMUP ROUNDS BURST KIND FOLDER [KIND FOLDER]...\n"
+                       "       exchange_peer idle FOLDER SECONDS\n");
   return 2;
 }
