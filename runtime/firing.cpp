@@ -135,7 +135,7 @@ class FiringLoop {
   }
   bool flagSet(size_t field, uint64_t& clearAt) {
     if (clearAt == runs_) return false;
-    if (server().at(field).isTrue()) return true;
+    if (std::as_const(server()).at(field).isTrue()) return true;
     clearAt = runs_;
     return false;
   }
@@ -243,7 +243,7 @@ bool FiringLoop::fireCircuit(const List& circuit) {
 
 bool FiringLoop::fireBranches() {
   for (size_t b = 1; b <= table(Pub::BRANCHES).size(); ++b) {
-    int order = fireOrder(server().at(Server::FIRE_ORDER));
+    int order = fireOrder(std::as_const(server()).at(Server::FIRE_ORDER));
     if (noteBranch(b) && fireBranch(order)) return true;
     if (restarting()) break;
   }
@@ -319,10 +319,11 @@ bool FiringLoop::backwardPass() {
 
 // True when position record r is the branch's; it becomes the one fired.
 bool FiringLoop::notePosition(size_t r) {
-  List& positions = table(Pub::RES);
+  // Read through a const reference: no write to watch for.
+  const List& positions = table(Pub::RES);
   const Value& record = positions.at(r);
   if (!record.isList()) {
-    recordAt(positions, r);  // raises
+    recordAt(table(Pub::RES), r);  // raises
     return false;
   }
   // Read in place: no code runs until the address is built.
