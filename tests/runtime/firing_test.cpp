@@ -413,6 +413,28 @@ TEST_F(Firing, ANewServerTableWhereTheDiscardedOneStoodIsANewTable) {
   discardedServer = {};
 }
 
+TEST_F(Firing, APositionFiredAgainInANewRuntimeRunsItsNewBinding) {
+  auto declare = [&](const char* tag, size_t stop) {
+    QX_NEWSERVER("S1", "Slave", "0");
+    circuit("C");
+    branch("B");
+    position("P", tag);
+    stopAt(stop);
+  };
+  declare("OLD", 1);
+  QX_FIREON();
+  // A new runtime, until its binding table stands where the first one did.
+  const auto old = reinterpret_cast<uintptr_t>(&table(Pub::RESISTANCES));
+  for (int i = 0; i < 100; ++i) {
+    QX_ON();
+    if (reinterpret_cast<uintptr_t>(&table(Pub::RESISTANCES)) == old) break;
+  }
+  setModes(4, 3, 2);
+  declare("NEW", 2);
+  QX_FIREON();
+  EXPECT_EQ(callLog(), (Log{"OLD", "NEW"}));
+}
+
 TEST_F(Firing, FiringOrderSetters) {
   QX_NEWSERVER("S1", "Slave", "0");
   struct Case {
