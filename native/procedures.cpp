@@ -84,7 +84,7 @@ Value CALLDLL32(Args args) {
 void registerNativeProcedures() {
   static const platform::ProcedureDef kProcs[] = {
       {"CALLDLL32", [](Args a) { return CALLDLL32(a); }},
-      {"STRPTR", [](Args a) { return STRPTR(platform::arg(a, 0)); }},
+      {"STRPTR", [](Args a) { return STRPTR(platform::arg(a, 0)); }, platform::Passing::InPlace},
       {"NV_DYNACALL1", [](Args a) { return NV_DYNACALL1(a); }},
   };
   platform::registerProcedures(kProcs);

@@ -18,7 +18,8 @@ namespace native {
 platform::Value CALLDLL32(platform::Args args);
 
 // STRPTR(text): the address of the text's own characters, whole (it fits a
-// number exactly on x86-64); 0 for anything but a text.
+// number exactly on x86-64); 0 for anything but a text. Called on a
+// variable, the variable's own characters: they stay until it changes.
 platform::Value STRPTR(const platform::Value& text);
 
 // NV_DYNACALL1(functionName, libraryName, count, a1, ..., a8): converts the

@@ -391,6 +391,12 @@ Value binaryOp(Op op, const Value& a, const Value& b) {
 
 Value evalNode(const Node& n);
 
+// The variable a node names, when it is one that exists.
+const Value* variableSlot(const Node& n) {
+  if (n.kind == Node::Kind::Variable && !n.slot) n.slot = findPublic(n.name);
+  return n.kind == Node::Kind::Variable ? n.slot : nullptr;
+}
+
 // A logical operand of .AND., .OR. or .NOT.
 bool logicalOperand(const Node& n, const char* op) {
   Value v = evalNode(n);
@@ -406,6 +412,8 @@ Value call(const Node& n) {
   constexpr size_t kInline = 8;
   size_t count = n.kids.size();
   if (count == 0) return n.proc->fn({});
+  if (count == 1 && n.proc->passing == Passing::InPlace)
+    if (const Value* v = variableSlot(n.kids[0])) return n.proc->fn(Args(v, 1));
   if (count <= kInline) {
     Value args[kInline];
     for (size_t i = 0; i < count; ++i) args[i] = evalNode(n.kids[i]);
@@ -422,11 +430,8 @@ Value evalNode(const Node& n) {
     case Node::Kind::Literal:
       return n.value;
     case Node::Kind::Variable:
-      if (!n.slot) {
-        n.slot = findPublic(n.name);
-        if (!n.slot) return readPublic(n.name);  // raises: no such variable
-      }
-      return *n.slot;
+      if (const Value* v = variableSlot(n)) return *v;
+      return readPublic(n.name);  // raises: no such variable
     case Node::Kind::Call:
       return call(n);
     case Node::Kind::Index: {

@@ -77,18 +77,19 @@ Value readPublic(std::string_view name) {
 
 void assignPublic(std::string_view name, Value v) { publicVariable(name) = std::move(v); }
 
-void registerProcedure(std::string_view name, Procedure fn) {
+void registerProcedure(std::string_view name, Procedure fn, Passing passing) {
   auto& procs = procedures();
   if (auto it = procs.find(name); it != procs.end()) {
     it->second.fn = fn;
+    it->second.passing = passing;
     return;
   }
   std::string key = upper(name);
-  procs.emplace(key, ProcedureEntry{key, fn});
+  procs.emplace(key, ProcedureEntry{key, fn, passing});
 }
 
 void registerProcedures(std::span<const ProcedureDef> defs) {
-  for (const auto& d : defs) registerProcedure(d.name, d.fn);
+  for (const auto& d : defs) registerProcedure(d.name, d.fn, d.passing);
 }
 
 const ProcedureEntry* findProcedure(std::string_view name) {

@@ -39,18 +39,25 @@ inline const Value& arg(Args a, size_t i) {
   return i < a.size() ? a[i] : kNil;
 }
 
+// How a call passes a lone argument that is a variable: as a copy, or as
+// the variable itself, for a procedure that hands out the address of its
+// argument's characters (a copy's would be gone when the call returns).
+enum class Passing : uint8_t { Copy, InPlace };
+
 struct ProcedureEntry {
   std::string name;  // upper-case
   Procedure fn = nullptr;
+  Passing passing = Passing::Copy;
 };
 
 // Registers a procedure under its upper-case name. Registering a name again
 // replaces its procedure; an entry, once made, stays at its address.
-void registerProcedure(std::string_view name, Procedure fn);
+void registerProcedure(std::string_view name, Procedure fn, Passing passing = Passing::Copy);
 
 struct ProcedureDef {
   const char* name;
   Procedure fn;
+  Passing passing = Passing::Copy;
 };
 
 // A procedure from a C++ function of Values: adapt<QX_CALLR> calls

@@ -79,10 +79,12 @@ TEST(CallDll32, ConvertsEachNumberToA64BitIntegerThatA32BitParameterReadsTheLowH
 
 TEST(CallDll32, AnAddressFromStrptrSurvivesTheTrip) {
   // The text lives in a variable, the address that STRPTR gave in another,
-  // as a program keeps them between the two calls.
-  const Value& text = platform::publicVariable("BRIDGE_TEXT") = "salam";
-  platform::assignPublic("BRIDGE_ADDRESS", STRPTR(text));
+  // as a program keeps them between the two calls. The text is longer than
+  // a string keeps inline, so a copy's characters would be freed memory.
   registerNativeProcedures();
+  const Value& text = platform::publicVariable("BRIDGE_TEXT") = "salam: a text too long to stand inline";
+  platform::assignPublic("BRIDGE_ADDRESS", platform::evaluate("STRPTR(BRIDGE_TEXT)"));
+  EXPECT_EQ(platform::readPublic("BRIDGE_ADDRESS"), Value(static_cast<double>(reinterpret_cast<intptr_t>(text.text().c_str()))));
   const std::string lib = std::string("'") + kFixtureA + "'";
   EXPECT_EQ(platform::evaluate("CALLDLL32('ByteAt', " + lib + ", BRIDGE_ADDRESS, 4)"), Value('m'));
 }
