@@ -124,7 +124,8 @@ BindingIndex::Hit BindingIndex::hitOf(Entry& e) {
   const Value& callText = std::as_const(*e.record).at(Binding::FUNCTION_NAME);
   if (!callText.isText()) return {e.record, nullptr};
   if (!e.parsed) e.parsed = platform::parse(callText.text());
-  return {e.record, e.parsed};
+  if (!e.parsed) return {e.record, nullptr};
+  return {e.record, e.parsed, platform::plainCall(*e.parsed)};
 }
 
 BindingIndex::Hit BindingIndex::find(const Value& server, std::string_view address) {
@@ -133,11 +134,10 @@ BindingIndex::Hit BindingIndex::find(const Value& server, std::string_view addre
   return e ? hitOf(*e) : Hit{};
 }
 
-const BindingIndex::Hit& BindingIndex::find(const Value& server, std::string_view address, CallSite& site) {
-  site.hit = find(server, address);
+const BindingIndex::Hit& BindingIndex::find(const Value& server, CallSite& site) {
+  site.hit = find(server, site.address);
   site.generation = generation_;
   site.server = server;
-  site.address.assign(address);
   return site.hit;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/eval.h"
 #include "platform/text.h"
 #include "platform/value.h"
+#include "runtime/memory.h"
 
 namespace runtime {
 
@@ -31,17 +32,23 @@ class BindingIndex {
   // A binding found. It holds its record and its parsed call text (null
   // when the call text is no text or does not parse), so both stay valid
   // while the hit is held, whatever the code they run does to the index.
+  // A call text of the form NAME() also gives the procedure it calls, found
+  // once rather than on every call.
   struct Hit {
     platform::ListRef record;
     platform::ExprRef callText;
+    const platform::ProcedureEntry* plain = nullptr;
   };
 
-  // What a caller found for one address, valid while the index stands.
+  // An address that a caller calls again and again, with what the index
+  // found for it, valid while the index stands. The caller owns the
+  // address: writing another one there, it forgets what was found.
   struct CallSite {
+    std::string address;
     uint64_t generation = 0;
     platform::Value server;
-    std::string address;
     Hit hit;
+    void forget() { generation = 0; }
   };
 
   BindingIndex() = default;
@@ -52,13 +59,13 @@ class BindingIndex {
   // The server's first binding for an address as a caller wrote it (before
   // any argument list); an empty record when it has none.
   Hit find(const platform::Value& server, std::string_view address);
-  // The same, remembered in the site.
-  const Hit& find(const platform::Value& server, std::string_view address, CallSite& site);
-  // True when the site still holds the binding of that address (written
-  // without an argument list) for the server.
-  bool holds(const CallSite& site, const platform::Value& server, std::string_view address) {
-    refresh();
-    return site.generation == generation_ && site.server == server && site.address == address;
+  // The same for the site's address (with no argument list), remembered
+  // in the site.
+  const Hit& find(const platform::Value& server, CallSite& site);
+  // True when the site still holds the binding of its address for the server.
+  bool holds(const CallSite& site, const platform::Value& server) {
+    if (!current()) refresh();
+    return site.generation == generation_ && site.server == server;
   }
 
  private:
@@ -71,6 +78,13 @@ class BindingIndex {
   template <class T>
   using TextMap = std::unordered_map<std::string, T, platform::TextHash, std::equal_to<>>;
 
+  // True when neither the table nor a record indexed has changed since the
+  // index last looked; the test a call made again costs.
+  bool current() const {
+    const platform::Value& v = pub(Pub::RESISTANCES);
+    return v.isList() && tableId_ == v.list()->id() && writes_ == platform::watchedWrites() &&
+           indexed_ == v.list()->size();
+  }
   void refresh();
   void rebuild(const platform::Value& table);
   void extend(const platform::List& table);

@@ -52,6 +52,16 @@ int fireOrder(const Value& order) {
   return 0;
 }
 
+// Equal bytes, compared in line: the names compared on every fired position
+// are short, and a call of memcmp costs more than the comparison.
+bool sameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 const Value kNoBranch("No branch");
 const Value kNoResistance("No resistance");
 
@@ -76,19 +86,25 @@ bool hasCircuit() {
   return false;
 }
 
+void endPoll() {
+  sys(Sys::POLLING) = false;
+  sys(Sys::HOST_ALIAS) = "";
+  sys(Sys::HOST_RECNO) = 0;
+}
+
 // The message poll runs with the host's work area and record noted, so that
 // bound code it runs finds them selected (see QX_CALLR); they are current
-// again afterwards.
+// again afterwards. Below level 2 QX_CVSER reads nothing and runs nothing,
+// so the host's area stays current without being noted.
 void pollMessages() {
+  if (!atLevel2()) return endPoll();
   std::string alias = tables::alias();
   double recno = tables::recno();
   sys(Sys::POLLING) = true;
   sys(Sys::HOST_ALIAS) = alias;
   sys(Sys::HOST_RECNO) = recno;
   QX_CVSER();
-  sys(Sys::POLLING) = false;
-  sys(Sys::HOST_ALIAS) = "";
-  sys(Sys::HOST_RECNO) = 0;
+  endPoll();
   if (alias.empty()) return;
   tables::selectAlias(alias);
   tables::go(recno);
@@ -107,6 +123,11 @@ class FiringLoop {
   void run();
 
  private:
+  struct Site {
+    BindingIndex::CallSite call;
+    uint64_t prefix = 0;  // the stamp of the prefix its address was last checked against
+  };
+
   bool scanCircuits();
   bool fireCircuit(const List& circuit);
   bool fireBranches();
@@ -116,22 +137,29 @@ class FiringLoop {
   bool backwardPass();
   bool notePosition(size_t r);
   void preparePrefix();
+  void noteAddress(Site& site, const std::string& name) const;
 
   // Every step that can run code counts a run. Only code changes the flags,
-  // QX_AS and the server table, so the active server's record is looked up
-  // again only when the table or QX_AS has changed since, and a flag found
-  // clear is read again only after a run: the tests between two positions,
-  // or around a missing main resistance, cost nothing.
+  // QX_AS and the server table, so the active server's record is checked
+  // again only after a run, and looked up again only when the table or QX_AS
+  // has changed since, and a flag found clear is read again only after a
+  // run: the tests between two positions, or around a missing main
+  // resistance, cost nothing.
   List& server() {
-    List& servers = table(Pub::SERVERS);
-    if (!server_ || serversId_ != servers.id() || serverChanges_ != servers.changes() ||
-        !(serverIndex_ == activeIndex())) {
-      server_ = activeServer();
-      serversId_ = servers.id();
-      serverChanges_ = servers.changes();
-      serverIndex_ = activeIndex();
-    }
+    if (serverCheckedAt_ != runs_) checkServer();
     return *server_;
+  }
+  void checkServer() {
+    serverCheckedAt_ = runs_;
+    List& servers = table(Pub::SERVERS);
+    if (server_ && serversId_ == servers.id() && serverChanges_ == servers.changes() &&
+        serverIndex_ == activeIndex()) {
+      return;
+    }
+    server_ = activeServer();
+    serversId_ = servers.id();
+    serverChanges_ = servers.changes();
+    serverIndex_ = activeIndex();
   }
   bool flagSet(size_t field, uint64_t& clearAt) {
     if (clearAt == runs_) return false;
@@ -146,17 +174,17 @@ class FiringLoop {
     ++runs_;
     callAddress(address);
   }
-  // Each position keeps what its last call found: the loop calls the same
-  // addresses cycle after cycle, and so do the loops that follow it. A loop
-  // that code run by another loop starts has sites of its own, so that no
-  // site changes while the call made through it runs.
-  using Sites = std::vector<BindingIndex::CallSite>;
+  // Each position keeps its address and what its last call found: the loop
+  // calls the same addresses cycle after cycle, and so do the loops that
+  // follow it. A loop that code run by another loop starts has sites of its
+  // own, so that no site changes while the call made through it runs.
+  using Sites = std::vector<Site>;
   static Sites& sitesAt(int level) {
     static std::deque<Sites> levels;  // grows without moving a level
     while (levels.size() <= static_cast<size_t>(level)) levels.emplace_back();
     return levels[level];
   }
-  BindingIndex::CallSite& siteOf(size_t position) {
+  Site& siteOf(size_t position) {
     if (sites_.size() < position) sites_.resize(position);
     return sites_[position - 1];
   }
@@ -167,7 +195,7 @@ class FiringLoop {
   void callMain() { callIfSet(main_); }
   void callPosition() {
     ++runs_;
-    callAddress(address_, siteOf(position_));
+    callAddress(site_->call);
   }
   void idleStep() {
     if (table(Pub::IDLE).empty()) return;  // QX_DOEVENTS would do nothing
@@ -183,6 +211,7 @@ class FiringLoop {
   Sites& sites_;
   uint64_t runs_ = 1;
   ListRef server_;
+  uint64_t serverCheckedAt_ = 0;  // the run after which server_ was last checked
   uint64_t serversId_ = 0;
   uint64_t serverChanges_ = 0;
   Value serverIndex_;
@@ -194,13 +223,14 @@ class FiringLoop {
   Value circuitName_;
   Value branchId_;
   Value branchName_;
-  // "Circuits\circuit\branch\" of the branch being fired, then the name of
-  // the position being fired: built in place, not once per call.
-  std::string address_;
-  size_t branchPrefix_ = 0;
+  // "Circuits\circuit\branch\" of the branch being fired, and a stamp that
+  // no other prefix built in the process has.
+  std::string prefix_;
+  uint64_t prefixStamp_ = 0;
+  static inline uint64_t lastPrefixStamp_ = 0;
   bool prefixChecked_ = false;  // for the branch being fired
   std::string prefixCircuit_, prefixBranch_;
-  size_t position_ = 0;  // the record in QX_RES of the position being fired
+  Site* site_ = nullptr;  // of the position being fired
 };
 
 void FiringLoop::run() {
@@ -232,13 +262,13 @@ bool FiringLoop::fireCircuit(const List& circuit) {
   circuitId_ = circuit.at(Circuit::CIRCUIT_ID);
   circuitName_ = circuit.at(Circuit::CIRCUIT_NAME);
   main_.note(circuit.at(Circuit::MAIN_RESISTANCE));
-  Value circuitSwitch = circuit.at(Circuit::CIRCUIT_SWITCH);
+  bool on = switchedOn(circuit.at(Circuit::CIRCUIT_SWITCH));
   sys(Sys::FIRE_CIRCUIT) = circuitName_;
   sys(Sys::FIRE_BRANCH) = kNoBranch;
   sys(Sys::FIRE_RESISTANCE) = kNoResistance;
   callMain();  // on every cycle, whatever the switch
   if (shutDown()) return true;
-  return !table(Pub::BRANCHES).empty() && switchedOn(circuitSwitch) && fireBranches();
+  return on && !table(Pub::BRANCHES).empty() && fireBranches();
 }
 
 bool FiringLoop::fireBranches() {
@@ -270,11 +300,11 @@ void FiringLoop::preparePrefix() {
   prefixChecked_ = true;
   const std::string& circuit = std::as_const(circuitName_).text();
   const std::string& branch = std::as_const(branchName_).text();
-  if (branchPrefix_ != 0 && circuit == prefixCircuit_ && branch == prefixBranch_) return;
+  if (!prefix_.empty() && sameBytes(circuit, prefixCircuit_) && sameBytes(branch, prefixBranch_)) return;
   prefixCircuit_ = circuit;
   prefixBranch_ = branch;
-  branchAddress(address_, prefixCircuit_, prefixBranch_);
-  branchPrefix_ = address_.size();
+  branchAddress(prefix_, prefixCircuit_, prefixBranch_);
+  prefixStamp_ = ++lastPrefixStamp_;
 }
 
 bool FiringLoop::fireBranch(int order) {
@@ -324,6 +354,7 @@ bool FiringLoop::notePosition(size_t r) {
   const Value& record = positions.at(r);
   if (!record.isList()) {
     recordAt(table(Pub::RES), r);  // raises
+    ++runs_;  // the handler may have run code
     return false;
   }
   // Read in place: no code runs until the address is built.
@@ -335,14 +366,30 @@ bool FiringLoop::notePosition(size_t r) {
   if (!prefixChecked_) {
     // It may raise, and the handler run code: the record is found again.
     preparePrefix();
+    ++runs_;
     return notePosition(r);
   }
   const Value& name = position.at(Res::RESISTANCE_NAME);
   sys(Sys::FIRE_RESISTANCE) = name;
-  address_.resize(branchPrefix_);
-  address_ += name.text();
-  position_ = r;
+  Site& site = siteOf(r);
+  noteAddress(site, name.text());
+  site_ = &site;
   return true;
+}
+
+// The prefix and the name, written over the site's address only when it
+// spells something else: most cycles leave every address as it was. A site
+// checked against the prefix built last needs only its name compared.
+void FiringLoop::noteAddress(Site& site, const std::string& name) const {
+  std::string& address = site.call.address;
+  bool same = address.size() == prefix_.size() + name.size() &&
+              (site.prefix == prefixStamp_ || address.starts_with(prefix_)) &&
+              sameBytes(std::string_view(address).substr(prefix_.size()), name);
+  site.prefix = prefixStamp_;
+  if (same) return;
+  address.assign(prefix_);
+  address += name;
+  site.call.forget();
 }
 
 // --- Controls ------------------------------------------------------------

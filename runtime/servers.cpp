@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/eval.h"
 #include "platform/frames.h"
+#include "platform/names.h"
 #include "platform/text.h"
 #include "runtime/memory.h"
 #include "runtime/tables/workareas.h"
@@ -123,10 +124,8 @@ Value evaluateHit(const BindingIndex::Hit& hit, std::string_view arguments) {
   // Read, not written: the record is watched by the index.
   const List& record = *hit.record;
   if (arguments.empty()) {
-    if (hit.callText) {
-      if (const platform::ProcedureEntry* p = platform::plainCall(*hit.callText)) return p->fn({});
-      return platform::evaluate(*hit.callText);
-    }
+    if (hit.plain) return hit.plain->fn({});
+    if (hit.callText) return platform::evaluate(*hit.callText);
     return platform::evaluate(record.at(Binding::FUNCTION_NAME).text());
   }
   std::string call = record.at(Binding::FUNCTION_NAME).text();
@@ -144,14 +143,14 @@ Value callAddress(std::string_view address) {
   return evaluateHit(bindings().find(activeIndex(), parts.address), parts.arguments);
 }
 
-Value callAddress(std::string_view address, BindingIndex::CallSite& site) {
+Value callAddress(BindingIndex::CallSite& site) {
   Frame f("QX_CALLR");
   reselectHostArea();
-  // A site remembers an address without an argument list, so the one it
-  // holds needs no splitting.
-  if (bindings().holds(site, activeIndex(), address)) return evaluateHit(site.hit, {});
-  SplitAddress parts = split(address);
-  return evaluateHit(bindings().find(activeIndex(), parts.address, site), parts.arguments);
+  if (bindings().holds(site, activeIndex())) return evaluateHit(site.hit, {});
+  SplitAddress parts = split(site.address);
+  // Only a binding found for an address with no argument list is remembered.
+  if (!parts.arguments.empty()) return evaluateHit(bindings().find(activeIndex(), parts.address), parts.arguments);
+  return evaluateHit(bindings().find(activeIndex(), site), {});
 }
 
 Value QX_GRFUNC(const Value& address) {

@@ -22,10 +22,11 @@ Value QX_CALLR(const Value& address);
 // The same for an address held in a text, so that callers that build
 // addresses (the firing loop) need not make a Value of each.
 Value callAddress(std::string_view address);
-// The same for a caller that calls one address again and again: the site
-// keeps what the last call found while the bindings stay as they were. The
-// call runs what the site holds, so nothing else may use the site meanwhile.
-Value callAddress(std::string_view address, BindingIndex::CallSite& site);
+// The same for a caller that calls one address again and again, the site's:
+// the site keeps what the last call found while the bindings stay as they
+// were. The call runs what the site holds, so nothing else may use the site
+// meanwhile.
+Value callAddress(BindingIndex::CallSite& site);
 // The call text bound to the address (exact but for letter case), or NIL.
 Value QX_GRFUNC(const Value& address);
 // Registers an idle resistance of the active server.

@@ -397,6 +397,35 @@ TEST_F(Firing, ACircuitOrBranchNamedByNoTextRaisesOnlyWhenOneOfItsPositionsIsFir
   EXPECT_EQ(raised, 4);
 }
 
+// Each position keeps its address from cycle to cycle: a name changed in
+// place in between, the position's own or its branch's, fires the address
+// it spells now, and an argument list is read afresh on every call.
+TEST_F(Firing, PositionsRenamedBetweenCyclesFireTheAddressesTheySpellNow) {
+  platform::registerProcedure("RENAME", [](platform::Args a) {
+    bool position = a[0].number() == 1;
+    ListRef rec = recordAt(table(position ? Pub::RES : Pub::BRANCHES), 1);
+    rec->at(position ? Res::RESISTANCE_NAME : Branch::BRANCH_NAME) = a[1];
+    return Value();
+  });
+  QX_NEWSERVER("S1", "Slave", "0");
+  circuit("C");
+  branch("B");
+  position("P");
+  bind("Circuits\\C\\B\\Q", "Q");
+  bind("Circuits\\C\\B2\\Q", "B2 Q");
+  bind("Circuits\\C\\B\\PQ", "PQ");
+  QX_NEWR("STEP()", "Circuits\\C\\B\\A");
+  actions()[1] = "RENAME(1, 'Q')";
+  actions()[2] = "RENAME(2, 'B2')";
+  actions()[3] = "RENAME(2, 'B')";
+  actions()[4] = "RENAME(1, 'PQ')";
+  actions()[5] = "RENAME(1, \"A('x')\")";
+  actions()[6] = "RENAME(1, \"A('y')\")";
+  stopAt(7);
+  QX_FIREON();
+  EXPECT_EQ(callLog(), (Log{"P", "Q", "B2 Q", "Q", "PQ", "x", "y"}));
+}
+
 TEST_F(Firing, ANewServerTableWhereTheDiscardedOneStoodIsANewTable) {
   platform::registerProcedure("RENEW_RUNTIME", renewRuntime);
   platform::registerProcedure("STOP_DISCARDED", stopDiscarded);
