@@ -18,19 +18,19 @@ using Steps = std::map<std::string, std::vector<std::string>>;
 
 // A server of that name with the input channel and receive veto of
 // declare::receiving, the veto PING, and a connection "LINK" to the targets.
-PeerSpec server(const SharedFolder& folder, const std::string& name, const std::vector<std::string>& targets,
+PeerPlan server(const SharedFolder& folder, const std::string& name, const std::vector<std::string>& targets,
                 Steps steps) {
   std::string path = folder.path();
   steps["input"] = {"REPORT_INPUT()"};
   steps["state"] = {"REPORT_STATE()"};
-  PeerSpec spec{[=] {
+  PeerPlan plan{[=] {
                   declare::server(path, name);
                   declare::receiving();
                   declare::veto("PING", "REPORT('ping')");
                   if (!targets.empty()) declare::connection("LINK", targets);
                 },
                 std::move(steps)};
-  return spec;
+  return plan;
 }
 
 const std::vector<std::string> kConnect = {"QX_SCC('DATA', 'K', 'P', 'LINK')", "QX_CCONNECT()"};

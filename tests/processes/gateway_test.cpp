@@ -26,23 +26,23 @@ using Steps = std::initializer_list<std::pair<const char*, const char*>>;
 // access point is declared for `sapServer`, then `more` declares the rest.
 // Its steps, and "input" and "state", are each one call text or several
 // under one name.
-PeerSpec levelThree(const char* name, const char* sapServer, const char* address, const char* port,
+PeerPlan levelThree(const char* name, const char* sapServer, const char* address, const char* port,
                     void (*more)(), Steps steps) {
-  PeerSpec spec;
-  spec.declare = [=] {
+  PeerPlan plan;
+  plan.declare = [=] {
     QX_NEWSERVER(name, "Slave", "0");
     QX_SVSL("3");
     QX_DSAP(sapServer, address, port);
     more();
   };
-  for (const auto& [step, callText] : steps) spec.steps[step].push_back(callText);
-  spec.steps["input"] = {"REPORT_INPUT()"};
-  spec.steps["state"] = {"REPORT_STATE()"};
-  return spec;
+  for (const auto& [step, callText] : steps) plan.steps[step].push_back(callText);
+  plan.steps["input"] = {"REPORT_INPUT()"};
+  plan.steps["state"] = {"REPORT_STATE()"};
+  return plan;
 }
 
 // A client "Client" that reaches the server "Remote" through the gateway.
-PeerSpec levelThreeClient() {
+PeerPlan levelThreeClient() {
   return levelThree("Client", "Remote", "192.0.2.7", "8080",
                     [] {
                       declare::veto("GREET", "REPORT('greet')");
@@ -134,7 +134,7 @@ TEST_F(GatewayTest, RecordsForgedOnTheClientsConnectionAreNotServed) {
 // A server "Listener" that listens through the gateway at its own access
 // point. Connect requests reach its receive veto, whose handler is the
 // client's NEW_CONNECTION; the veto ASK answers on the request's connection.
-PeerSpec levelThreeListener() {
+PeerPlan levelThreeListener() {
   return levelThree("Listener", "Listener", "192.0.2.9", "7000",
                     [] {
                       declare::veto("NC", "SYS_C1", "B1", "NEW_CONNECTION");

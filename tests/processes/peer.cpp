@@ -36,7 +36,7 @@ constexpr auto kLifetime = std::chrono::seconds(60);
 struct Child {
   Channel* control;
   Channel* reports;
-  const PeerSpec* spec;
+  const PeerPlan* plan;
   std::string table;
   std::chrono::steady_clock::time_point deadline;
   bool started = false;
@@ -87,8 +87,8 @@ class ReportingTerminal : public platform::Terminal {
 };
 
 void runStep(const std::string& name) {
-  auto it = child->spec->steps.find(name);
-  if (it == child->spec->steps.end()) {
+  auto it = child->plan->steps.find(name);
+  if (it == child->plan->steps.end()) {
     report("unknown step " + name);
     return;
   }
@@ -122,7 +122,7 @@ Value PEER_TICK(Args) {
   } else if (child->finishing && readToTheEnd()) {
     QX_SHUTDOWN();
   }
-  if (child->spec->cycleMicros > 0) usleep(static_cast<useconds_t>(child->spec->cycleMicros));
+  if (child->plan->cycleMicros > 0) usleep(static_cast<useconds_t>(child->plan->cycleMicros));
   return Value();
 }
 
@@ -184,7 +184,7 @@ int runChild(const std::string& folder) {
   if (chdir(folder.c_str()) != 0) return 2;
   ReportingTerminal terminal;
   platform::setTerminal(&terminal);
-  child->spec->declare();
+  child->plan->declare();
   setModes(4, 3, 2);
   QX_NEWCIRCUIT("PEER");
   QX_MSWITCH("ON");
@@ -198,14 +198,14 @@ int runChild(const std::string& folder) {
 
 }  // namespace
 
-Peer::Peer(const std::string& folder, PeerSpec spec) {
+Peer::Peer(const std::string& folder, PeerPlan plan) {
   registerOnce();
   pid_ = fork();
   if (pid_ == 0) {
     control_.keepReadEnd();
     reports_.keepWriteEnd();
     closeAllBut(control_.readEnd(), reports_.writeEnd());
-    Child state{&control_, &reports_, &spec, folder + "/QX2.DBF", std::chrono::steady_clock::now() + kLifetime};
+    Child state{&control_, &reports_, &plan, folder + "/QX2.DBF", std::chrono::steady_clock::now() + kLifetime};
     child = &state;
     int code = 99;
     try {

@@ -26,7 +26,7 @@
 
 namespace processes {
 
-struct PeerSpec {
+struct PeerPlan {
   // Runs in the child, in the shared folder, on a fresh runtime: the
   // server and what it is made of. The loop's own circuit comes after.
   std::function<void()> declare;
@@ -39,7 +39,7 @@ struct PeerSpec {
 class Peer {
  public:
   // Starts the child and waits until its loop has polled once.
-  Peer(const std::string& folder, PeerSpec spec);
+  Peer(const std::string& folder, PeerPlan plan);
   ~Peer();
   Peer(const Peer&) = delete;
   Peer& operator=(const Peer&) = delete;

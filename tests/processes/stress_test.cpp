@@ -22,7 +22,7 @@ const std::string kLockFailed = "console Lock Process Failed";
 
 std::string data(int sender, int i) { return "S" + std::to_string(sender) + "-" + std::to_string(i); }
 
-PeerSpec sender(const std::string& folder, int k) {
+PeerPlan sender(const std::string& folder, int k) {
   std::vector<std::string> send = {"QX_SCC('DATA', 'K', 'P', 'LINK')", "QX_CCONNECT()"};
   for (int i = 1; i <= kSends; ++i) send.push_back("QX_CSD('" + data(k, i) + "')");
   send.push_back("QX_CSV('LAST')");
@@ -33,15 +33,15 @@ PeerSpec sender(const std::string& folder, int k) {
           {{"send", send}}};
 }
 
-PeerSpec sink(const std::string& folder) {
-  PeerSpec spec{[folder] {
+PeerPlan sink(const std::string& folder) {
+  PeerPlan plan{[folder] {
                   declare::server(folder, "Sink");
                   declare::receiving();
                   declare::veto("LAST", "REPORT('last')");
                 },
                 {{"input", {"REPORT_INPUT()"}}}};
-  spec.cycleMicros = 0;
-  return spec;
+  plan.cycleMicros = 0;
+  return plan;
 }
 
 // The table as read_table.py prints it.
