@@ -404,7 +404,8 @@ TEST_F(Firing, PositionsRenamedBetweenCyclesFireTheAddressesTheySpellNow) {
   platform::registerProcedure("RENAME", [](platform::Args a) {
     bool position = a[0].number() == 1;
     ListRef rec = recordAt(table(position ? Pub::RES : Pub::BRANCHES), 1);
-    rec->at(position ? Res::RESISTANCE_NAME : Branch::BRANCH_NAME) = a[1];
+    const size_t name = position ? size_t{Res::RESISTANCE_NAME} : size_t{Branch::BRANCH_NAME};
+    rec->at(name) = a[1];
     return Value();
   });
   QX_NEWSERVER("S1", "Slave", "0");
