@@ -6,7 +6,24 @@
 
 namespace platform {
 
-void ListRef::destroy(List* l) { delete l; }
+// A list may hold lists to any depth, and freeing one by recursion would
+// end the program on a deep one. The lists whose last handle goes while
+// another is being freed wait on a work list instead, linked through
+// themselves so that freeing never allocates, and are freed one by one.
+void ListRef::destroy(List* l) {
+  static List* waiting = nullptr;
+  static bool freeing = false;
+  l->nextToFree_ = waiting;
+  waiting = l;
+  if (freeing) return;
+  freeing = true;
+  while (waiting) {
+    List* next = waiting;
+    waiting = next->nextToFree_;
+    delete next;
+  }
+  freeing = false;
+}
 
 Value Value::listOf(std::initializer_list<Value> items) { return Value(List::make(items)); }
 

@@ -250,6 +250,7 @@ class List {
   uint64_t changes_ = 0;
   uint32_t refs_ = 0;
   Watch watch_ = Watch::None;
+  List* nextToFree_ = nullptr;  // while the list waits to be freed (ListRef::destroy)
 };
 
 inline void ListRef::retain(List* l) {

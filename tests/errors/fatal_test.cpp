@@ -13,14 +13,14 @@
 #include <regex>
 #include <sstream>
 
-#include "errors/child_process.h"
 #include "errors/error_log.h"
 #include "errors/handler.h"
 #include "errors/map_tables.h"
-#include "support/temp_folder.h"
 #include "kit/box_watcher.h"
 #include "kit/kit.h"
 #include "platform/frames.h"
+#include "support/child_process.h"
+#include "support/temp_folder.h"
 
 using platform::Error;
 using testing::HasSubstr;

@@ -5,6 +5,7 @@
 #include "runtime/datatree.h"
 #include "runtime/records.h"
 #include "runtime/servers.h"
+#include "support/child_process.h"
 
 using namespace runtime;
 using platform::evaluate;
@@ -219,4 +220,40 @@ TEST_F(Domain, ListShrunkUnderTheCursorLeavesNoCurrentEntry) {
   evaluate("QX_GTNE()");  // from no position to the first entry
   EXPECT_EQ(evaluate("QX_ENUM()"), Value(1));
   EXPECT_EQ(evaluate("QX_EID()"), Value(4));
+}
+
+// Values as deep as a program can make them: an idle resistance that puts
+// the current electron's value into a new list of one element on every run.
+// They are freed whole and without recursion; a fault would end the test
+// program, so the deepest run in a child.
+class DeepValues : public Domain {
+ protected:
+  void SetUp() override {
+    Domain::SetUp();
+    QX_NEWR("QX_SEVALUE({QX_EVALUE()})", "GROW");
+    QX_ADDRES("GROW");
+  }
+  static void grow(int levels) {
+    for (int i = 0; i < levels; ++i) QX_DOEVENTS();
+  }
+};
+
+TEST_F(DeepValues, AMillionLevelsAreFreedByANewValueAndByANewRuntime) {
+  for (const char* freeing : {"QX_SEVALUE(0)", "QX_ON()"}) {
+    auto end = testing_support::inChild([&] {
+      grow(1000000);
+      evaluate(freeing);
+    });
+    EXPECT_TRUE(end.exitedWith(99)) << freeing << ": status " << end.status << "\n" << end.errors;
+  }
+}
+
+TEST_F(DeepValues, AreReadComparedAndWrittenAsAnyOther) {
+  grow(100000);
+  Value deep = QX_EVALUE();
+  ASSERT_TRUE(deep.isList());
+  EXPECT_EQ(evaluate("QX_EVALUE() = QX_EVALUE()"), Value(true));
+  EXPECT_EQ(platform::fieldText(deep), "{...}");
+  QX_SEVALUE(0);
+  EXPECT_EQ(deep.list()->size(), 1u);  // still held here, so still whole
 }

@@ -1,6 +1,6 @@
 // Runs a piece of a test in a child process, for what ends the process:
-// what the child wrote to standard error comes back with how it ended. The
-// parent of these tests never starts Qt, so the child starts it afresh.
+// what the child wrote to standard error comes back with how it ended. A
+// child that needs Qt starts it afresh, as long as its parent never did.
 #pragma once
 
 #include <sys/wait.h>
