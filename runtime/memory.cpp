@@ -171,7 +171,13 @@ Value writeServer(const char* procedure, size_t field, const Value& v) {
 
 Value QX_ON() {
   Frame f("QX_ON");
-  for (size_t i = 0; i < kNames.size(); ++i) pub(static_cast<Pub>(i)) = startOf(static_cast<Pub>(i));
+  for (size_t i = 0; i < kNames.size(); ++i) {
+    Value& v = pub(static_cast<Pub>(i));
+    // Emptied, not only let go: a table that one of its own records holds
+    // (an electron whose value is QX_VARS) would never be freed.
+    if (v.isList()) v.list()->clear();
+    v = startOf(static_cast<Pub>(i));
+  }
   return Value();
 }
 

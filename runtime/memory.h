@@ -101,7 +101,8 @@ Value readServer(const char* procedure, size_t field);
 Value writeServer(const char* procedure, size_t field, const Value& v);
 
 // Creates the 33 public variables with their start values; a second call
-// empties every table and resets every switch, mode and slot.
+// puts new tables in place, empties the ones it replaces, and resets every
+// switch, mode and slot.
 Value QX_ON();
 
 // The twelve counter getters of the active server.

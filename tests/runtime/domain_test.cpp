@@ -222,6 +222,17 @@ TEST_F(Domain, ListShrunkUnderTheCursorLeavesNoCurrentEntry) {
   EXPECT_EQ(evaluate("QX_EID()"), Value(4));
 }
 
+// An electron that holds its own table makes a cycle that counting never
+// frees; a new runtime empties the table it replaces, which breaks it (the
+// sanitizer pass checks that nothing of it is left).
+TEST_F(Domain, ANewRuntimeFreesATableThatItsOwnElectronHolds) {
+  ListRef vars = pub(Pub::VARS).list();
+  evaluate("QX_SEVALUE(QX_VARS)");
+  ASSERT_EQ(record(Pub::VARS, 4)->at(Electron::ELECTRON_VALUE), Value(vars));
+  evaluate("QX_ON()");
+  EXPECT_TRUE(vars->empty());
+}
+
 // Values as deep as a program can make them: an idle resistance that puts
 // the current electron's value into a new list of one element on every run.
 // They are freed whole and without recursion; a fault would end the test
