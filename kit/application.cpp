@@ -26,19 +26,19 @@ std::exception_ptr& pendingException() {
   return e;
 }
 
-// Installed programs carry the file beside them; in the build tree the
-// source copy serves.
-std::string fontsConf() {
-  std::string beside = platform::exeFolder() + "/fonts.conf";
-  if (access(beside.c_str(), R_OK) == 0) return beside;
-  return QX_KIT_SOURCE_FONTS_CONF;
+// The program's own font configuration lies beside it (the build puts it
+// there); a FONTCONFIG_FILE of the user's stays, and so does fontconfig's
+// own configuration when the file is missing.
+void useOwnFonts() {
+  std::string own = platform::exeFolder() + "/fonts.conf";
+  if (access(own.c_str(), R_OK) == 0) setenv("FONTCONFIG_FILE", own.c_str(), 0);
 }
 
 }  // namespace
 
 QApplication& application() {
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
-  setenv("FONTCONFIG_FILE", fontsConf().c_str(), 0);
+  useOwnFonts();
   static int argc = 1;
   static char* argv[] = {program_invocation_name, nullptr};
   // Never deleted: the process ends by _exit, or with Qt's own teardown order.

@@ -9,8 +9,8 @@ class QApplication;
 namespace kit {
 
 // Starts Qt on first use. Before that FONTCONFIG_FILE is pointed at the
-// kit's fonts.conf (beside the executable, else in the source tree) unless
-// it is set already.
+// fonts.conf beside the executable, when there is one and FONTCONFIG_FILE
+// is not set already.
 QApplication& application();
 
 // Whether Qt has somewhere to start: an X or Wayland display, or a platform

@@ -2,11 +2,13 @@
 # The real program under Xvfb: its window and title, the right-to-left
 # layout on a screenshot, each button changing only its label's pixels, the
 # greeting reaching ALSA (pointed at a file), the window without its
-# greeting, and the menu item ending the process with exit code 0.
+# greeting, the window with the source tree's kit/ out of reach, and the
+# menu item ending the process with exit code 0.
 #   e2e_test.sh PATH/TO/telmo
 set -euo pipefail
 
 program=$(realpath "$1")
+source_tree=$(realpath "$(dirname "$0")/../..")
 
 if [ -z "${QX_E2E_DISPLAY:-}" ]; then
   for tool in xvfb-run xdotool import compare; do
@@ -45,11 +47,21 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Starts the program from a folder and waits for its window: sets pid, wid.
-start() {
-  (cd "$1" && exec "$2" 2>"$work/stderr") &
+# Starts a command from a folder and waits for the program's window: sets
+# pid, wid.
+start() { # folder command...
+  local folder=$1
+  shift
+  (cd "$folder" && exec "$@" 2>"$work/stderr") &
   pid=$!
   wid=$(timeout 10 xdotool search --sync --onlyvisible --name TELMO | head -1) || true
+}
+
+# Ends the program that start started.
+stop() {
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=""
 }
 
 shot() { import -window "$wid" "$1"; }
@@ -126,11 +138,14 @@ start "$work/run" "$program"
 
 # The greeting has played before the loop starts: all its samples are there.
 wav=$(dirname "$program")/Besm.wav
-for _ in $(seq 100); do
-  [ "$(stat -c %s "$work/OUT" 2>/dev/null || echo 0)" -ge $(($(stat -c %s "$wav") - 44)) ] && break
-  sleep 0.05
-done
-cmp -s <(tail -c +45 "$wav") "$work/OUT" || fail "the greeting's samples did not arrive at ALSA"
+greeting_played() {
+  for _ in $(seq 100); do
+    [ "$(stat -c %s "$work/OUT" 2>/dev/null || echo 0)" -ge $(($(stat -c %s "$wav") - 44)) ] && break
+    sleep 0.05
+  done
+  cmp -s <(tail -c +45 "$wav") "$work/OUT"
+}
+greeting_played || fail "the greeting's samples did not arrive at ALSA"
 
 shot "$work/window.png"
 # Right to left: the menu's one title stands at the right end of the bar.
@@ -139,6 +154,7 @@ awk -v r="$(darkest "$work/window.png" "60x${menu_height}+$((client_width - 60))
   fail "the menu title is not at the right end of the menu bar"
 
 for c in "${controls[@]}"; do click_changes_only_its_label "$c"; done
+shot "$work/pressed.png"
 
 echo "-- the menu item ends the program"
 # The popup opens under its title at the right end of the bar; Down and
@@ -166,7 +182,7 @@ pid=""
 
 echo "-- the program without its greeting"
 mkdir -p "$work/bare"
-cp "$program" "$work/bare/"
+cp "$program" "$(dirname "$program")/fonts.conf" "$work/bare/"
 rm -f "$work/OUT"
 start "$work/bare" "$work/bare/$(basename "$program")"
 if [ -n "$wid" ]; then
@@ -174,6 +190,28 @@ if [ -n "$wid" ]; then
   [ ! -e "$work/OUT" ] || fail "something was played without Besm.wav"
 else
   fail "no window appeared without Besm.wav"
+fi
+stop
+
+echo "-- the window with the source tree's kit/ out of reach"
+# An empty folder is mounted over kit/ for the program alone: it looks
+# exactly as it did with its every button pressed.
+hide_kit=(unshare --mount --map-root-user sh -c 'mount -t tmpfs none "$0" && exec "$@"' "$source_tree/kit")
+if "${hide_kit[@]}" true 2>/dev/null; then
+  rm -f "$work/OUT"
+  start "$work/run" "${hide_kit[@]}" "$program"
+  if [ -n "$wid" ]; then
+    greeting_played || fail "the greeting did not play with kit/ out of reach"
+    for c in "${controls[@]}"; do click_changes_only_its_label "$c"; done
+    shot "$work/pressed_without_kit.png"
+    differ=$(differing "$work/pressed.png" "$work/pressed_without_kit.png")
+    [ "$differ" = 0 ] || fail "$differ pixels differ with kit/ out of reach"
+  else
+    fail "no window appeared with kit/ out of reach"
+  fi
+  stop
+else
+  echo "skipped: no mount namespace can be made here (unshare)"
 fi
 
 if [ "$failures" -gt 0 ]; then
