@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds, and starts the program. Without a display
-# it runs under a virtual one (xvfb-run), where it can only be seen through
-# screenshots (tools/screenshot.sh).
+# Sets up what is missing, builds the program and what it needs (./test.sh
+# builds the rest), and starts it (tools/start.sh): on a virtual display
+# (xvfb-run) when there is no display or the one named cannot be reached.
 set -euo pipefail
 cd "$(dirname "$0")"
+BUILD_TARGETS=telmo
 source scripts/setup.sh
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display: starting the program under xvfb-run."
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$BUILD_DIR/app/telmo"
-fi
-exec "$BUILD_DIR/app/telmo"
+exec tools/start.sh "$BUILD_DIR/app/telmo"

@@ -48,14 +48,6 @@ QApplication& application() {
   return *app;
 }
 
-bool displayFound() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return false;
-}
-
 void runLoop(const std::function<void()>& run, std::function<void()> end) {
   loopEnders().push_back(std::move(end));
   run();

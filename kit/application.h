@@ -13,10 +13,6 @@ namespace kit {
 // is not set already.
 QApplication& application();
 
-// Whether Qt has somewhere to start: an X or Wayland display, or a platform
-// named in QT_QPA_PLATFORM. Without one Qt aborts as it starts.
-bool displayFound();
-
 // Dispatches every message waiting and returns.
 void PROCESSMESSAGES();
 

@@ -5,6 +5,7 @@
 #include "kit/callback.h"
 #include "kit/control_table.h"
 #include "kit/controls.h"
+#include "kit/display.h"
 #include "kit/fonts.h"
 #include "kit/hotkeys.h"
 #include "kit/menus.h"

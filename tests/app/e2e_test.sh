@@ -25,13 +25,7 @@ title="برنامج TELMO الاصدار الاول"
 client_width=521  # 527 less the frame
 menu_height=20
 
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$source_tree/tests/support/checks.sh"
 
 # ALSA's default device writes what is played to a file.
 mkdir -p "$work/home"
@@ -40,12 +34,6 @@ pcm.!default { type file slave.pcm "null" file "$work/OUT" format "raw" }
 EOF
 export HOME=$work/home XDG_CONFIG_HOME=$work/home
 unset ALSA_CONFIG_PATH
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # Starts a command from a folder and waits for the program's window: sets
 # pid, wid.
@@ -214,8 +202,5 @@ else
   echo "skipped: no mount namespace can be made here (unshare)"
 fi
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
+finish
 echo "all end-to-end checks passed"

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Starts the program on the display it is given. When there is none, or the
+# program can reach none of those named (it then ends with exit code 1 and
+# one line that says why), it starts the program under a virtual display
+# (xvfb-run) instead, says so, and says how to look at the window and how to
+# stop it.
+#   tools/start.sh PATH/TO/telmo
+set -uo pipefail
+program=$(realpath "$1")
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+  "$program"
+  code=$?
+  [ "$code" -eq 1 ] || exit "$code"
+  echo "That display cannot be reached: starting the program under a virtual one (xvfb-run) instead."
+else
+  echo "No display: starting the program under a virtual one (xvfb-run)."
+fi
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# The inner shell knows the display that xvfb-run chose, then becomes the
+# program, keeping its process id.
+exec xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+echo "The window is on the virtual display $DISPLAY, where it can be seen only in a screenshot:"
+echo "  DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY import -window root telmo.png"
+echo "To stop it: Ctrl+C here, or kill $$"
+exec "$0"' "$program"
