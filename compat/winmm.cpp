@@ -1,6 +1,5 @@
 #include "compat/winmm.h"
 
-#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -9,6 +8,8 @@
 #include <thread>
 
 #include <dlfcn.h>
+
+#include "platform/files.h"
 
 namespace compat {
 class Sound;
@@ -28,8 +29,7 @@ bool isFile(const fs::path& p) {
 // name is looked up in the current folder, then beside the executable, so
 // the program finds its sounds wherever it is started from.
 std::string soundPath(const char* name) {
-  std::string given(name);
-  std::replace(given.begin(), given.end(), '\\', '/');
+  std::string given = platform::hostPath(name);
   if (given.empty()) return {};
   fs::path p(given);
   if (isFile(p)) return given;

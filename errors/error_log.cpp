@@ -38,7 +38,7 @@ void put(int handle, std::string_view bytes) {
 }
 
 // Creates (or empties) the file at a host path and writes the head; a
-// failure shows the name as it was given.
+// failure shows the name, a text of the system.
 int create(const std::string& path, std::string_view name, std::string_view title) {
   int handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (handle < 0) {
@@ -81,7 +81,7 @@ int HTML_ERRORLOG() {
   if (!logging()) return -1;
   const std::string path = kit::state().errorLogFile;
   if (::access(path.c_str(), F_OK) != 0) {
-    int handle = create(path, path, kLogTitle);
+    int handle = create(path, platform::systemName(path), kLogTitle);
     if (handle > 0) HTML_LINE(handle);
     return handle;
   }

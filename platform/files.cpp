@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/cp1256.h"
+
 namespace platform {
 
 std::string hostPath(std::string_view systemPath) {
-  std::string p(systemPath);
+  std::string p = toUtf8(systemPath);
   std::replace(p.begin(), p.end(), '\\', '/');
   return p;
 }
+
+std::string systemName(std::string_view hostName) { return fromUtf8(hostName); }
 
 std::string exeFolder() {
   char buf[PATH_MAX];

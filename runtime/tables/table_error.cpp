@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/files.h"
+
 namespace tables {
 
 platform::Value raiseFault(const TableFault& fault) {
@@ -12,7 +14,7 @@ platform::Value raiseFault(const TableFault& fault) {
   e.subsystem = kSubsystem;
   e.subCode = 1000 + fault.genCode;
   e.description = fault.description;
-  e.fileName = fault.fileName;
+  e.fileName = platform::systemName(fault.fileName);
   e.operation = fault.operation;
   return platform::raise(e);
 }

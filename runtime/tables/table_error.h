@@ -15,7 +15,8 @@ struct TableFault {
   int genCode;                      // platform::EG_*
   std::string_view description;     // names the field too, if one is involved:
                                     // the one-line message shows the file
-  std::string_view fileName = {};   // the path as it was given
+  std::string_view fileName = {};   // the host's path as it was given; the
+                                    // error names it as a text of the system
   std::string_view operation = {};  // the field, or the operation's name
   int osCode = 0;
   bool canDefault = false;

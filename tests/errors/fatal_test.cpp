@@ -18,11 +18,13 @@
 #include "errors/map_tables.h"
 #include "kit/box_watcher.h"
 #include "kit/kit.h"
+#include "platform/cp1256.h"
 #include "platform/frames.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 
 using platform::Error;
+using platform::operator""_cp1256;
 using testing::HasSubstr;
 using testing_support::BoxWatcher;
 using testing_support::inChild;
@@ -121,6 +123,14 @@ class Fatal : public ::testing::Test {
   }
 
   std::filesystem::path folder() const { return std::filesystem::path(log()).parent_path(); }
+
+  // open_table_program copied into a folder and run there on a table.
+  static testing_support::ChildEnd runCopy(const std::filesystem::path& bin, const std::string& table) {
+    std::filesystem::create_directories(bin);
+    const std::string program = (bin / "open_table_program").string();
+    std::filesystem::copy_file(QX_OPEN_TABLE_PROGRAM, program, std::filesystem::copy_options::skip_existing);
+    return inChild([&] { execl(program.c_str(), program.c_str(), table.c_str(), nullptr); });
+  }
 
   static std::string block(const std::string& t, const std::string& frames) {
     return "<p class=\"updated\">Date: D  Time: T<BR>\r\n" + t + "</p><BR>\r\n" + "Error Details:\r\n<BR>\r\n" +
@@ -226,13 +236,10 @@ TEST_F(Fatal, TheKitsOwnFailuresAreLoggedAndShownAlike) {
 TEST_F(Fatal, TheLogIsBesideTheExecutableWithOutsideNamesAsText) {
   const std::filesystem::path bin = folder() / "back\\slash";
   const std::filesystem::path markup = folder() / "<img src=x onerror=alert(1)>";
-  std::filesystem::create_directories(bin);
   std::filesystem::create_directories(markup);
-  const std::string program = (bin / "open_table_program").string();
-  std::filesystem::copy_file(QX_OPEN_TABLE_PROGRAM, program);
   const std::string table = (markup / "QX1.DBF").string();
 
-  auto end = inChild([&] { execl(program.c_str(), program.c_str(), table.c_str(), nullptr); });
+  auto end = runCopy(bin, table);
   EXPECT_TRUE(end.exitedWith(0)) << end.status << end.errors;
 
   const std::string shown = "Error DBF/1021  Open error: " + table + " (DOS Error 2)";
@@ -240,4 +247,26 @@ TEST_F(Fatal, TheLogIsBesideTheExecutableWithOutsideNamesAsText) {
   const std::string logged = "Error DBF/1021  Open error: " + folder().string() +
                              "/&lt;img src=x onerror=alert(1)&gt;/QX1.DBF (DOS Error 2)";
   EXPECT_EQ(readLog((bin / "ErrorLog.htm").string()), kHead + block(logged, ""));
+}
+
+// Names from the host are UTF-8; in the boxes and the log they stand as the
+// program's own texts, in Windows-1256. A folder named in Arabic holds the
+// program and the missing table; then its log cannot be made either.
+TEST_F(Fatal, AFolderNamedInArabicIsShownAndLoggedInWindows1256) {
+  const std::filesystem::path bin = folder() / "مجلد عربي";
+  const std::string named = folder().string() + "/" + std::string("مجلد عربي"_cp1256);
+  const std::string shown = "Error DBF/1021  Open error: " + named + "/QX1.DBF (DOS Error 2)";
+
+  auto end = runCopy(bin, (bin / "QX1.DBF").string());
+  EXPECT_TRUE(end.exitedWith(0)) << end.status << end.errors;
+  EXPECT_THAT(end.errors, HasSubstr(BoxWatcher::boxLine("Runtime Error", shown + "\r\n\r\nError Details:\r\n")));
+  EXPECT_EQ(readLog((bin / "ErrorLog.htm").string()), kHead + block(shown, ""));
+
+  // A log whose folder is missing cannot be created.
+  std::filesystem::remove(bin / "ErrorLog.htm");
+  std::filesystem::create_symlink("missing/ErrorLog.htm", bin / "ErrorLog.htm");
+  end = runCopy(bin, (bin / "QX1.DBF").string());
+  EXPECT_TRUE(end.exitedWith(0)) << end.status << end.errors;
+  EXPECT_THAT(end.errors, HasSubstr(BoxWatcher::boxLine("Error", "Can`t open errorlog file " + named + "/ErrorLog.htm")));
+  EXPECT_THAT(end.errors, HasSubstr(BoxWatcher::boxLine("Runtime Error", shown + "\r\n\r\nError Details:\r\n")));
 }

@@ -25,11 +25,13 @@
 #include <vector>
 
 #include "native/procedures.h"
+#include "platform/cp1256.h"
 
 namespace native {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::operator""_cp1256;
 
 constexpr int kWait = 20000;  // ms; only a broken play comes near it
 
@@ -155,6 +157,16 @@ TEST_F(SoundTest, TheBridgeHandsOverTheName) {
     return static_cast<int>(CALLDLL32(args).number());
   };
   EXPECT_EQ(play(viaBridge), 1);
+  EXPECT_EQ(fileBytes(out_), samples_);
+}
+
+// The program's texts are Windows-1256; the file's name is the host's UTF-8.
+TEST_F(SoundTest, ANameInArabicPlaysTheFileOfThatName) {
+  useOutputFile();
+  fs::create_directory(home_ / "أصوات");
+  fs::copy_file(wav_, home_ / "أصوات" / "بسم.wav");
+  const std::string name(R"(أصوات\بسم.wav)"_cp1256);
+  EXPECT_EQ(play([&] { return sndPlaySoundA(name.c_str(), SND_SYNC); }), 1);
   EXPECT_EQ(fileBytes(out_), samples_);
 }
 

@@ -1,9 +1,13 @@
 #include "runtime/transport.h"
 
+#include <filesystem>
+
+#include "platform/cp1256.h"
 #include "runtime/servers.h"
 #include "shared_folder.h"
 
 using namespace runtime;
+using platform::operator""_cp1256;
 using testing_support::callLog;
 
 class Transport : public testing_support::SharedFolderTest {
@@ -106,6 +110,24 @@ TEST_F(Transport, FailedOpenIsNotCountedAsOpen) {
   EXPECT_EQ(sys(Sys::TABLE_OPEN), Value(false));
   QX_SVSP(dir_);
   QX_OVFILE("QX2.DBF");  // tried again, and now it opens
+  EXPECT_EQ(sys(Sys::TABLE_OPEN), Value(true));
+  EXPECT_EQ(tables::alias(), "QX2");
+}
+
+// The program names the folder in Windows-1256; the host's folder has the
+// same name in UTF-8. A failure there names it again as the program does.
+TEST_F(Transport, AFolderNamedInArabicIsReachedByItsProgramText) {
+  const std::string host = dir_ + "/مجلد عربي";
+  const std::string text = dir_ + "/" + std::string("مجلد عربي"_cp1256);
+  std::filesystem::create_directory(host);
+  QX_SVSL("2");
+  QX_SVSP(text);
+  platform::Error e = tables_test::errorOf([] { QX_OVFILE("QX2.DBF"); });
+  EXPECT_EQ(e.genCode, platform::EG_OPEN);
+  EXPECT_EQ(e.osCode, 2);
+  EXPECT_EQ(e.fileName, Value(text + "/QX2.DBF"));
+  std::filesystem::copy_file(dir_ + "/QX2.DBF", host + "/QX2.DBF");
+  QX_OVFILE("QX2.DBF");
   EXPECT_EQ(sys(Sys::TABLE_OPEN), Value(true));
   EXPECT_EQ(tables::alias(), "QX2");
 }
