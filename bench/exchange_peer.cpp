@@ -298,7 +298,7 @@ void runClient(const char* folder) {
 // --- The floor -----------------------------------------------------------
 
 // The message table by hand: each message is one open, the locks, one append
-// (record, then count), release and close; each receipt is one open, the
+// (record marked deleted, count, then its mark), release and close; each receipt is one open, the
 // header, the new record, its delete mark under its record lock, and close.
 // A side knows which records it wrote itself and never reads them.
 class FloorTable {
@@ -333,6 +333,7 @@ class FloorTable {
     std::memcpy(header, date_, 3);
     for (int i = 0; i < 4; ++i) header[3 + i] = static_cast<char>(n >> (8 * i));
     pwrite(fd, header, sizeof header, 1);
+    pwrite(fd, " ", 1, offsetOf(n));
     tables::locks::unlockRecords(fd);
     close(fd);
     if (mine_.size() <= n) mine_.resize(n + 1);
@@ -371,9 +372,10 @@ class FloorTable {
   }
   off_t offsetOf(uint32_t n) const { return headerLength_ + off_t{n - 1} * recordLength_; }
 
-  // A data record to the peer, with the end byte.
+  // A data record to the peer as an append first writes it: marked deleted,
+  // with the end byte.
   std::string recordOf(const char* data) const {
-    return bench::messageRecord({"3", self_, peer_, data, runtime::connectionText(1), "FALSE"}) + '\x1A';
+    return bench::messageRecord({"3", self_, peer_, data, runtime::connectionText(1), "FALSE"}, '*') + '\x1A';
   }
 
   std::string path_;

@@ -1,6 +1,8 @@
 // One locked append of a message-table record: file lock, append, the six
 // fields, commit, unlock. The floor is the same bytes written by raw pwrite
-// calls under the same locks; the engine must cost at most twice the floor.
+// calls under the same locks, in the order that the README gives (the
+// record marked deleted, the count, its mark); the engine must cost at most
+// twice the floor.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -56,9 +58,10 @@ class ScratchTable {
   std::string dir_, path_;
 };
 
-// The record as the engine lays it out, with its end-of-file byte.
+// The record as the engine first writes it: marked deleted, with its
+// end-of-file byte.
 std::string rawRecord() {
-  std::string record = " ";
+  std::string record = "*";
   for (const tables::FieldSpec& f : tables::kMessageFields) {
     std::string text;
     for (const FieldText& ft : request()) {
@@ -85,10 +88,12 @@ void BM_RawPwrite(benchmark::State& state) {
   uint32_t count = 0;
   for (auto _ : state) {
     tables::locks::lockFile(fd);
-    benchmark::DoNotOptimize(pwrite(fd, record.data(), record.size(), headerLength + count * recordLength));
+    const off_t offset = static_cast<off_t>(headerLength + count * recordLength);
+    benchmark::DoNotOptimize(pwrite(fd, record.data(), record.size(), offset));
     ++count;
     for (int i = 0; i < 4; ++i) header[3 + i] = static_cast<unsigned char>(count >> (8 * i));
     benchmark::DoNotOptimize(pwrite(fd, header, sizeof header, 1));
+    benchmark::DoNotOptimize(pwrite(fd, " ", 1, offset));
     tables::locks::unlockRecords(fd);
   }
   close(fd);

@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-noto-core fonts-hosny-amiri fontconfig
   xvfb xauth xdotool imagemagick espeak-ng
-  python3 python3-dbfread
+  python3 python3-dbfread python3-dbf gdal-bin strace
 )
 
 source "$(dirname "${BASH_SOURCE[0]}")/install_missing.sh"

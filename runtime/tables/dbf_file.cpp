@@ -279,12 +279,17 @@ bool DbfFile::writeRecord(uint32_t recno, std::string_view record) {
   return write(record, layout_->recordOffset(recno)) && writeHeader(0, false);
 }
 
+// Three writes, so that a writer killed between any two leaves no live record
+// that the count leaves out: a reader that reads to the end byte, whatever
+// the count, sees the record deleted until the count includes it.
 bool DbfFile::writeAppended(uint32_t recno, std::string_view record) {
+  const uint64_t offset = layout_->recordOffset(recno);
   scratch_.assign(record);
+  scratch_[0] = kDeleted;
   scratch_.push_back(kEndOfFile);
-  if (!write(scratch_, layout_->recordOffset(recno)) || !writeHeader(recno, true)) return false;
+  if (!write(scratch_, offset) || !writeHeader(recno, true)) return false;
   seen_ = std::max(seen_, recno);
-  return true;
+  return record[0] == kDeleted || write(record.substr(0, 1), offset);
 }
 
 }  // namespace tables

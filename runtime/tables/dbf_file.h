@@ -92,9 +92,10 @@ class DbfFile {
   // Reads record recno into `record`; false when it failed and the error
   // handler returned.
   bool readRecord(uint32_t recno, std::string& record);
-  // Writes a whole record; an appended one is followed by the end-of-file
-  // byte and then by the header's count, so no reader counts it before it
-  // is complete.
+  // Writes a whole record. An appended one goes first marked deleted and
+  // followed by the end-of-file byte, then the header's count, then its own
+  // mark: no reader counts it before it is complete, and none that reads to
+  // the end byte takes it for a live record before it is counted.
   bool writeRecord(uint32_t recno, std::string_view record);
   bool writeAppended(uint32_t recno, std::string_view record);
 

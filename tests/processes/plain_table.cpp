@@ -97,10 +97,13 @@ Record Table::blank() const {
 uint32_t Table::append(const Record& r) {
   if (!lockFile()) return 0;
   uint32_t n = count();
-  writeAt(encode(r) + '\x1A', headerLength_ + uint64_t(n) * recordLength_);
+  uint64_t offset = headerLength_ + uint64_t(n) * recordLength_;
+  std::string record = encode(r);
+  writeAt('*' + record.substr(1) + '\x1A', offset);  // deleted until it is counted
   std::string header = today();
   for (int i = 0; i < 4; ++i) header += char((n + 1) >> (8 * i));
   writeAt(header, 1);  // the count only once the record is whole
+  writeAt(record.substr(0, 1), offset);
   unlock();
   return n + 1;
 }
