@@ -79,13 +79,16 @@ void SETERRORLOGFILE(std::string_view fileName) {
 int HTML_ERRORLOG() {
   platform::Frame f("HTML_ERRORLOG");
   if (!logging()) return -1;
-  const std::string path = kit::state().errorLogFile;
-  if (::access(path.c_str(), F_OK) != 0) {
-    int handle = create(path, platform::systemName(path), kLogTitle);
-    if (handle > 0) HTML_LINE(handle);
-    return handle;
-  }
-  int handle = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  const std::string& path = kit::state().errorLogFile;
+  if (::access(path.c_str(), F_OK) == 0) return openExistingLog();
+  int handle = create(path, platform::systemName(path), kLogTitle);
+  if (handle > 0) HTML_LINE(handle);
+  return handle;
+}
+
+int openExistingLog() {
+  if (!logging()) return -1;
+  int handle = ::open(kit::state().errorLogFile.c_str(), O_RDWR | O_CLOEXEC);
   if (handle > 0) ::lseek(handle, 0, SEEK_END);
   return handle;
 }

@@ -20,6 +20,9 @@ std::string htmlEscaped(std::string_view text);
 
 // Opens the log at its end, or creates it with its head and a rule.
 int HTML_ERRORLOG();
+// Opens the log at its end when it exists; never creates it (nor shows a
+// box), -1 instead.
+int openExistingLog();
 // Creates (or empties) the file and writes the head; when it cannot be
 // created, shows "Can`t open errorlog file " + fileName (title "Error").
 int HTML_INI(std::string_view fileName, std::string_view title);

@@ -1,6 +1,9 @@
 #include "errors/handler.h"
 
 #include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "errors/error_log.h"
 #include "errors/error_map.h"
@@ -38,25 +41,83 @@ std::string dateLine() {
   return buf;
 }
 
-[[noreturn]] void report(const Error& e) {
-  int log = HTML_ERRORLOG();
+// A block of the log: its lines (texts of the log already), a rule and the
+// end. The first report's block may create the log; a later one's is
+// written only to a log that exists, since creating one may show a box.
+void writeBlock(const std::vector<std::string>& lines, bool mayCreate) {
+  int log = mayCreate ? HTML_ERRORLOG() : openExistingLog();
+  for (const std::string& line : lines) HTML_LINETEXT(log, line);
+  HTML_LINE(log);
+  HTML_END(log);
+}
+
+struct Block {
+  std::vector<std::string> lines;
+  std::string message;  // the box's text
+};
+
+// Everything is worked out before the log is opened: a failure on the way
+// writes its own block, and must find no block half written.
+Block blockOf(const Error& e) {
   std::string t = ERRORMESSAGE(e);
   if (e.osCode != 0) t += " (DOS Error " + platform::numberTextTrimmed(e.osCode) + ")";
-  HTML_LINETEXT(log, dateLine());
-  HTML_LINETEXT(log, htmlEscaped(t) + "</p>");
-  std::string message = t + std::string(kCrLf) + std::string(kCrLf) + "Error Details:" + std::string(kCrLf);
-  HTML_LINETEXT(log, "Error Details:" + std::string(kCrLf));
+  Block b;
+  b.lines = {dateLine(), htmlEscaped(t) + "</p>", "Error Details:" + std::string(kCrLf)};
+  b.message = t + std::string(kCrLf) + std::string(kCrLf) + "Error Details:" + std::string(kCrLf);
   // Depth 0 is DEFERROR, 1 the platform's callback frame; the failing
   // procedure and its callers follow.
   for (size_t depth = 2; depth < platform::frameCount(); ++depth) {
     platform::FrameInfo frame = platform::frameAt(depth);
     std::string s = QX_ESMAP(std::string(frame.name), frame.line).text();
-    message += s;
-    HTML_LINETEXT(log, htmlEscaped(s));
+    b.message += s;
+    b.lines.push_back(htmlEscaped(s));
   }
-  HTML_LINE(log);
-  HTML_END(log);
-  SHOWERROR(message, &e);
+  return b;
+}
+
+// One report at a time, and one box: the first failure's, which ends the
+// process. A failure while it is under way (raised by an event that the
+// box's loop delivers, or by the reporting itself) opens no box; its block
+// is logged, for the first kFurtherBlocks of them, and the rest are counted
+// in one line once the box is answered.
+constexpr int kFurtherBlocks = 10;
+
+struct Report {
+  bool underWay = false;
+  int further = 0;
+};
+
+Report& current() {
+  static Report r;
+  return r;
+}
+
+// True for the first report, which goes on to its box; a later one is
+// logged by `log` while the bound allows, counted, and goes no further.
+bool beginReport(const std::function<void()>& log) {
+  Report& r = current();
+  if (!r.underWay) return r.underWay = true;
+  if (++r.further <= kFurtherBlocks && log) log();
+  return false;
+}
+
+[[noreturn]] void showAndEnd(std::string_view text, const Error* error) {
+  platform::Frame f("SHOWERROR");
+  kit::releaseSystemResources();
+  tables::closeAll();
+  kit::MSGSTOP(detailedMessages || !error ? std::string(text) : ERRORMESSAGE(*error), "Runtime Error");
+  if (int unlogged = current().further - kFurtherBlocks; unlogged > 0) {
+    writeBlock({"And " + std::to_string(unlogged) + " more failures while the error box was shown, not logged"},
+               false);
+  }
+  kit::endProcess();
+}
+
+// The kit's own failure: its block is its text alone.
+void kitFatal(std::string_view text) {
+  if (!beginReport([text] { writeBlock({htmlEscaped(text)}, false); })) return;
+  writeBlock({htmlEscaped(text)}, true);
+  showAndEnd(text, nullptr);
 }
 
 }  // namespace
@@ -64,14 +125,7 @@ std::string dateLine() {
 void ERRORSYS() {
   platform::Frame f("ERRORSYS");
   platform::installErrorHandler(DEFERROR, "ERRORSYS");
-  kit::setErrorHooks({
-      .setErrorLogFile = SETERRORLOGFILE,
-      .errorLog = HTML_ERRORLOG,
-      .lineText = [](int handle, std::string_view text) { HTML_LINETEXT(handle, htmlEscaped(text)); },
-      .line = HTML_LINE,
-      .end = HTML_END,
-      .showError = [](std::string_view text) { SHOWERROR(text); },
-  });
+  kit::setErrorHooks({.setErrorLogFile = SETERRORLOGFILE, .fatal = kitFatal});
   kit::INIT();
 }
 
@@ -82,12 +136,10 @@ Value DEFERROR(const Error& e) {
     platform::networkError() = true;
     return false;
   }
-  // A failure while one is being reported (closing the tables, say) is shown
-  // as it is, so that reporting cannot loop.
-  static bool reporting = false;
-  if (reporting) SHOWERROR(ERRORMESSAGE(e), &e);
-  reporting = true;
-  report(e);
+  if (!beginReport([&e] { writeBlock(blockOf(e).lines, false); })) return Value();
+  Block b = blockOf(e);
+  writeBlock(b.lines, true);
+  showAndEnd(b.message, &e);
 }
 
 std::string ERRORMESSAGE(const Error& e) {
@@ -104,15 +156,7 @@ std::string ERRORMESSAGE(const Error& e) {
 }
 
 void SHOWERROR(std::string_view text, const Error* error) {
-  platform::Frame f("SHOWERROR");
-  static bool ending = false;
-  if (!ending) {
-    ending = true;
-    kit::releaseSystemResources();
-    tables::closeAll();
-  }
-  kit::MSGSTOP(detailedMessages || !error ? std::string(text) : ERRORMESSAGE(*error), "Runtime Error");
-  kit::endProcess();
+  if (beginReport({})) showAndEnd(text, error);
 }
 
 bool LSHOWDETAILERROR(std::optional<bool> value) {

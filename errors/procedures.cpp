@@ -31,7 +31,7 @@ Value onHandle(Args a) {
 void registerErrorProcedures() {
   static const platform::ProcedureDef kProcs[] = {
       {"ERRORSYS", [](Args) { return ERRORSYS(), Value(); }},
-      {"SHOWERROR", [](Args a) -> Value { SHOWERROR(text(arg(a, 0))); }},
+      {"SHOWERROR", [](Args a) { return SHOWERROR(text(arg(a, 0))), Value(); }},
       {"_LSHOWDETAILERROR", [](Args a) { return Value(LSHOWDETAILERROR(logical(arg(a, 0)))); }},
       {"_SETERRORLOGFILE", [](Args a) { return SETERRORLOGFILE(text(arg(a, 0))), Value(); }},
       {"HTML_ERRORLOG", [](Args) { return Value(HTML_ERRORLOG()); }},

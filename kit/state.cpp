@@ -26,13 +26,9 @@ void INIT() {
 }
 
 void fatal(std::string_view text) {
-  const ErrorHooks& h = hooks();
-  if (h.showError) {
-    int log = h.errorLog();
-    h.lineText(log, text);
-    h.line(log);
-    h.end(log);
-    h.showError(text);
+  if (hooks().fatal) {
+    hooks().fatal(text);
+    return;
   }
   platform::Error e;
   e.genCode = platform::EG_ARG;

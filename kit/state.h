@@ -17,11 +17,9 @@ State& state();
 // fills them when it starts, before it calls INIT.
 struct ErrorHooks {
   void (*setErrorLogFile)(std::string_view fileName) = nullptr;
-  int (*errorLog)() = nullptr;
-  void (*lineText)(int handle, std::string_view text) = nullptr;  // plain text
-  void (*line)(int handle) = nullptr;
-  void (*end)(int handle) = nullptr;
-  void (*showError)(std::string_view text) = nullptr;  // does not return
+  // Writes the text (plain text) to the error log and shows it; ends the
+  // process, or returns when another report is under way.
+  void (*fatal)(std::string_view text) = nullptr;
 };
 void setErrorHooks(const ErrorHooks& hooks);
 
@@ -30,9 +28,10 @@ void setErrorHooks(const ErrorHooks& hooks);
 void INIT();
 
 // The kit's own fatal-error routine: writes the text to the error log and
-// shows it through the reporter, which ends the process. Without a reporter
-// it raises a run-time error instead (subsystem "KIT"), and returns when the
-// installed handler does.
+// shows it through the reporter, which ends the process (or returns while
+// another report is under way). Without a reporter it raises a run-time
+// error instead (subsystem "KIT"), and returns when the installed handler
+// does. A caller that gets control back takes its default.
 void fatal(std::string_view text);
 
 }  // namespace kit

@@ -1,14 +1,29 @@
 // How the program ends, each in a child that runs the whole program: the
 // menu item and the close box end it with exit code 0 at once, and so does
-// the object layer's stop, which unwinds to the entry point untouched.
+// the object layer's stop, which unwinds to the entry point untouched; a
+// failure shows one box, whatever fails while it is up.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "errors/error_log.h"
 #include "kit/box_watcher.h"
 #include "platform/error.h"
 #include "running_program.h"
+#include "support/temp_folder.h"
 
 using testing::ExitedWithCode;
+using testing::HasSubstr;
 using testing_support::runProgramThen;
 
 TEST(Lifecycle, TheMenuItemEndsTheProcessWithExitCodeZero) {
@@ -29,3 +44,91 @@ TEST(Lifecycle, AStopInACallbackUnwindsToTheEntryPoint) {
       },
       ExitedWithCode(0), testing::Not(testing::HasSubstr("[box")));
 }
+
+namespace {
+
+std::vector<QMessageBox*> shownBoxes() {
+  std::vector<QMessageBox*> boxes;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) boxes.push_back(box);
+  }
+  return boxes;
+}
+
+void raiseFailure(const char* description) {
+  kit::Callback("REYRYO1", [description] {
+    platform::Error e;
+    e.description = description;
+    platform::raise(e);
+  })();
+}
+
+// A failure under the message loop, then another one each time the box's
+// loop comes round, `times` in all, before the box is answered. Standard
+// error gets how many boxes were up at most.
+void failWhileTheBoxIsUp(const std::string& log, int times) {
+  errors::SETERRORLOGFILE(log);
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, times, fired = 0, most = size_t(0)]() mutable {
+    std::vector<QMessageBox*> boxes = shownBoxes();
+    most = std::max(most, boxes.size());
+    if (boxes.empty()) return;
+    if (fired < times) {
+      ++fired;
+      raiseFailure("again");
+      return;
+    }
+    timer->stop();
+    std::fprintf(stderr, "[boxes at most %zu]\n", most);
+    boxes.back()->button(QMessageBox::Ok)->click();
+  });
+  timer->start(0);
+  raiseFailure("first");
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+size_t count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+struct WhileTheBoxIsUp {
+  const char* name;
+  int times;            // failures while the box is up
+  size_t blocks;        // blocks in the log, the first failure's included
+  std::string counted;  // the line that counts the rest, after the blocks
+};
+
+void PrintTo(const WhileTheBoxIsUp& c, std::ostream* out) { *out << c.times << " failures"; }
+
+class OneBox : public testing::TestWithParam<WhileTheBoxIsUp> {};
+
+}  // namespace
+
+TEST_P(OneBox, FailuresWhileTheBoxIsUpOpenNoBoxAndAreLogged) {
+  const WhileTheBoxIsUp& c = GetParam();
+  testing_support::TempFolder folder;
+  const std::string log = folder.path("ErrorLog.htm");
+  EXPECT_EXIT(runProgramThen([&] { failWhileTheBoxIsUp(log, c.times); }), ExitedWithCode(0),
+              HasSubstr("[boxes at most 1]"));
+  std::string text = fileText(log);
+  EXPECT_EQ(count(text, "<p class=\"updated\">"), c.blocks) << text;
+  EXPECT_EQ(count(text, "Error BASE/0  first</p>"), 1u);
+  EXPECT_EQ(count(text, "Error BASE/0  again</p>"), c.blocks - 1);
+  EXPECT_EQ(count(text, "more failures"), c.counted.empty() ? 0u : 1u);
+  if (!c.counted.empty()) EXPECT_THAT(text, testing::EndsWith(c.counted + "<BR>\r\n<HR>\r\n</BODY></HTML>"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lifecycle, OneBox,
+    testing::Values(WhileTheBoxIsUp{"Once", 1, 2, ""},
+                    WhileTheBoxIsUp{"OnEveryPass", 50, 11,
+                                    "And 40 more failures while the error box was shown, not logged"}),
+    [](const testing::TestParamInfo<WhileTheBoxIsUp>& info) { return std::string(info.param.name); });
