@@ -26,6 +26,14 @@ constexpr std::string_view kStyle =
 
 bool logging() { return kit::state().logging; }
 
+// The folder to make before the log is created: the user's state folder
+// when the log goes there, made by the first failure logged rather than at
+// every start; "" for any other log, whose folder is never made.
+std::string& folderToMake() {
+  static std::string folder;
+  return folder;
+}
+
 bool writable(int handle) { return handle > 0 && logging(); }
 
 // Write errors of the log are ignored.
@@ -70,10 +78,22 @@ std::string htmlEscaped(std::string_view text) {
 
 void SETERRORLOGFILE(std::string_view fileName) {
   platform::Frame f("_SETERRORLOGFILE");
+  std::string& log = kit::state().errorLogFile;
+  folderToMake().clear();
   // A name from the program is a system path; the executable's folder is
   // the host's already, and may hold a "\" of its own.
-  kit::state().errorLogFile =
-      platform::blank(fileName) ? platform::exeFolder() + "/ErrorLog.htm" : platform::hostPath(fileName);
+  if (!platform::blank(fileName)) {
+    log = platform::hostPath(fileName);
+    return;
+  }
+  const std::string beside = platform::exeFolder();
+  const std::string state = platform::userStateFolder();
+  if (::access(beside.c_str(), W_OK | X_OK) == 0 || state.empty()) {
+    log = beside + "/ErrorLog.htm";
+    return;
+  }
+  folderToMake() = state + "/telmo";
+  log = folderToMake() + "/ErrorLog.htm";
 }
 
 int HTML_ERRORLOG() {
@@ -81,6 +101,7 @@ int HTML_ERRORLOG() {
   if (!logging()) return -1;
   const std::string& path = kit::state().errorLogFile;
   if (::access(path.c_str(), F_OK) == 0) return openExistingLog();
+  if (!folderToMake().empty()) platform::makeFolders(folderToMake());
   int handle = create(path, platform::systemName(path), kLogTitle);
   if (handle > 0) HTML_LINE(handle);
   return handle;

@@ -8,10 +8,12 @@
 
 namespace errors {
 
-// _SETERRORLOGFILE: names the log, a system path made the host's; an
-// empty or blank name stands for "ErrorLog.htm" in the executable's folder
-// as Linux names it (not upper-cased, since Linux paths are case-sensitive,
-// and not converted).
+// _SETERRORLOGFILE: names the log, a system path made the host's. An empty
+// or blank name stands for "ErrorLog.htm" in the executable's folder as
+// Linux names it (not upper-cased, since Linux paths are case-sensitive, and
+// not converted) where this process can write there; otherwise (an
+// installed program, whose folder belongs to root) for "ErrorLog.htm" in
+// the user's state folder's "telmo", which the first logged failure makes.
 void SETERRORLOGFILE(std::string_view fileName);
 
 // The text with & < > and " written as character references: what the log

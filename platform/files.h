@@ -21,4 +21,14 @@ std::string systemName(std::string_view hostName);
 // case-sensitive.
 std::string exeFolder();
 
+// The user's folder for state that outlives a run: $XDG_STATE_HOME, else
+// ~/.local/state, without a trailing "/". A relative XDG_STATE_HOME is
+// ignored, as the XDG base directory rules ask; "" when there is no HOME
+// either.
+std::string userStateFolder();
+
+// Makes the folder and those missing above it, each private to the user
+// (0700). What cannot be made shows when the folder is used.
+void makeFolders(const std::string& path);
+
 }  // namespace platform
