@@ -12,6 +12,7 @@ packages=(
   fonts-liberation2 fonts-noto-core fonts-hosny-amiri fontconfig
   xvfb xauth xdotool imagemagick espeak-ng
   python3 python3-dbfread python3-dbf gdal-bin strace
+  dpkg-dev file lintian desktop-file-utils  # the Debian package and its checks
 )
 
 source "$(dirname "${BASH_SOURCE[0]}")/install_missing.sh"
