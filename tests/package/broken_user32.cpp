@@ -1,7 +1,7 @@
-// A USER32 stand-in that loses the window it is asked to lay out. Found
-// before the program's own through LD_LIBRARY_PATH, it makes the unchanged
-// program meet a failure of its own: the next control has no window to go
-// in, which the error handler logs and shows.
+// A USER32 stand-in that loses the window it is asked to lay out. Put in
+// place of the program's own, it makes the unchanged program meet a failure
+// of its own: the next control has no window to go in, which the error
+// handler logs and shows.
 #include <QApplication>
 #include <QWidget>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #   been pressed, and the greeting played;
 # - the same program as an ordinary user, meeting a failure: its log in that
 #   user's state folder, not beside the program (root's folder).
-#   package_test.sh BUILD_DIR VERSION PATH/TO/BUILT/telmo BROKEN_USER32_DIR
+#   package_test.sh BUILD_DIR VERSION PATH/TO/BUILT/telmo PATH/TO/BROKEN/libqx_user32.so
 # With QX_PACKAGE_SHOT=FILE, the unpacked program's window is kept there.
 set -euo pipefail
 
@@ -170,8 +170,14 @@ differ=$(compare -metric AE "$work/built.png" "$work/installed.png" null: 2>&1 |
 [ -n "${QX_PACKAGE_SHOT:-}" ] && cp "$work/installed.png" "$QX_PACKAGE_SHOT"
 
 echo "-- a failure of the unpacked program, run by an ordinary user"
-# The tree as installed: a folder the user cannot write.
-chmod -R a-w "$lib"
+# A second unpacked tree whose USER32 stand-in loses the window, so that
+# the program meets a failure of its own; as installed, a folder the user
+# cannot write.
+failing=$work/failing
+dpkg -x "$deb" "$failing"
+failing_lib=$failing/usr/lib/telmo
+cp "$broken" "$failing_lib/libqx_user32.so"
+chmod -R a-w "$failing_lib"
 user=()
 if [ "$(id -u)" = 0 ]; then
   id=61000
@@ -179,12 +185,11 @@ if [ "$(id -u)" = 0 ]; then
   user=(setpriv "--reuid=$id" "--regid=$id" --clear-groups)
 fi
 user_home=$work/user
-mkdir -p "$user_home/run" "$work/user_broken"
-cp "$broken/libqx_user32.so" "$work/user_broken/"
+mkdir -p "$user_home/run"
 [ ${#user[@]} -eq 0 ] || chown -R "$id:$id" "$user_home"
 chmod 700 "$user_home/run"
-QX_WINDOW_NAME="Error" start "$work/user_elsewhere" "$root/usr/bin/telmo" env HOME="$user_home" \
-  XDG_CONFIG_HOME="$user_home" XDG_RUNTIME_DIR="$user_home/run" LD_LIBRARY_PATH="$work/user_broken" "${user[@]}"
+QX_WINDOW_NAME="Error" start "$work/user_elsewhere" "$failing/usr/bin/telmo" env HOME="$user_home" \
+  XDG_CONFIG_HOME="$user_home" XDG_RUNTIME_DIR="$user_home/run" "${user[@]}"
 if [ -n "$wid" ]; then
   [ "$(xdotool getwindowname "$wid")" = "Runtime Error" ] ||
     fail "the first box is '$(xdotool getwindowname "$wid")', not 'Runtime Error'"
@@ -208,9 +213,9 @@ if [ -f "$log" ]; then
   grep -q "No window is being defined" "$log" || fail "the log does not hold the failure: $(cat "$log")"
   [ "$(stat -c %a "$(dirname "$log")")" = 700 ] || fail "the state folder is not the user's alone"
 else
-  fail "no log in the user's state folder: $(find "$user_home" "$lib" -name 'ErrorLog*')"
+  fail "no log in the user's state folder: $(find "$user_home" "$failing_lib" -name 'ErrorLog*')"
 fi
-[ ! -e "$lib/ErrorLog.htm" ] || fail "a log beside the installed program"
+[ ! -e "$failing_lib/ErrorLog.htm" ] || fail "a log beside the installed program"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failure(s)"
