@@ -4,7 +4,7 @@
 # - the package: its file list, its dependencies, lintian, the desktop entry;
 # - cmake --install with a prefix and DESTDIR: the same files;
 # - the unpacked tree: stripped binaries that find each other from their own
-#   folder, and nothing that names the build folder;
+#   folder, and nothing that names the build or the source folder;
 # - the unpacked program, started through bin/telmo from another folder under
 #   Xvfb: the build's window pixel for pixel, once every occasion button has
 #   been pressed, and the greeting played;
@@ -18,6 +18,7 @@ build=$(realpath "$1")
 version=$2
 built_program=$(realpath "$3")
 broken=$(realpath "$4")
+source=$(realpath "$(dirname "$0")/../..")
 
 if [ -z "${QX_PACKAGE_DISPLAY:-}" ]; then
   for tool in cmake cpack dpkg-deb lintian desktop-file-validate readelf file xvfb-run xdotool import compare setpriv; do
@@ -114,7 +115,7 @@ for elf in "$lib"/telmo "$lib"/*.so; do
   want=""
   [ "$name" = telmo ] && want='$ORIGIN'
   [ "$runpath" = "$want" ] || fail "$name has the run path '$runpath'"
-  ! grep -q "$build" "$elf" || fail "$name names the build folder"
+  ! grep -q -e "$build" -e "$source" "$elf" || fail "$name names the build or the source folder"
 done
 
 # ALSA's default device writes what is played to a file.
