@@ -115,7 +115,10 @@ for elf in "$lib"/telmo "$lib"/*.so; do
   want=""
   [ "$name" = telmo ] && want='$ORIGIN'
   [ "$runpath" = "$want" ] || fail "$name has the run path '$runpath'"
-  ! grep -q -e "$build" -e "$source" "$elf" || fail "$name names the build or the source folder"
+  # The sanitizers keep the source file names of their reports in the
+  # binaries (QX_SANITIZED, from the build).
+  [ -n "${QX_SANITIZED:-}" ] || ! grep -q -e "$build" -e "$source" "$elf" ||
+    fail "$name names the build or the source folder"
 done
 
 # ALSA's default device writes what is played to a file.
