@@ -9,7 +9,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libxcb1-dev libffi-dev libasound2-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2 fonts-noto-core fonts-hosny-amiri fontconfig
+  fonts-liberation2 fonts-kacst fonts-noto-core fonts-hosny-amiri fontconfig
   xvfb xauth xdotool imagemagick espeak-ng
   python3 python3-dbfread python3-dbf gdal-bin strace
   dpkg-dev file lintian desktop-file-utils  # the Debian package and its checks

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,15 @@ const std::pair<std::string, std::string_view> kOccasions[] = {
     {"lbl7", "بسم الله اللهم إني اعوذ بك من الخبث والخبائث"_cp1256},
     {"lbl8", "حسبنا الله ونعم الوكيل"_cp1256},
 };
+
+// Presses each occasion button, then checks its label with the text it got.
+void forEachFilledLabel(const std::function<void(QLabel*, std::string_view)>& check) {
+  for (size_t i = 0; i < std::size(kOccasions); ++i) {
+    SCOPED_TRACE(kOccasions[i].first);
+    click("btn" + std::to_string(i + 1));
+    check(control<QLabel>(kOccasions[i].first), kOccasions[i].second);
+  }
+}
 
 std::vector<std::string> allLabels() {
   std::vector<std::string> texts;
@@ -183,21 +193,28 @@ TEST(Window, EachButtonFillsOnlyItsOwnLabelAndPressingAgainChangesNothing) {
 // edge, where lbl2's leading blank stands; lbl4's trailing blank is at its
 // right, among the room left there.
 TEST(Window, LabelsShowTheirTextsFromTheirLeftEdge) {
-  for (size_t i = 0; i < std::size(kOccasions); ++i) {
-    const std::string& label = kOccasions[i].first;
-    SCOPED_TRACE(label);
-    click("btn" + std::to_string(i + 1));
-    auto* l = control<QLabel>(label);
+  forEachFilledLabel([](QLabel* l, std::string_view text) {
     int blank = QFontMetrics(l->font()).horizontalAdvance(' ');
     Ink ink = inkOf(l, Qt::black);
-    if (kOccasions[i].second.starts_with(' ')) {
+    if (text.starts_with(' ')) {
       EXPECT_GE(ink.left, blank - 1);
       EXPECT_LE(ink.left, blank + 2);
     } else {
       EXPECT_LE(ink.left, 2);
     }
     EXPECT_GT(ink.right, blank) << "every text fits its label with room on the right";
-  }
+  });
+}
+
+// Every text stands on its one line from the label's top, and none of its
+// ink is cut off: the top row is free, and at least one row below it.
+TEST(Window, EveryLabelKeepsItsInkInsideItsRectangle) {
+  forEachFilledLabel([](QLabel* l, std::string_view) {
+    EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->width()) << "one line";
+    Ink ink = inkOf(l, Qt::black);
+    EXPECT_GE(ink.top, 1);
+    EXPECT_GE(ink.bottom, 1);
+  });
 }
 
 TEST(Window, AboutButtonShowsItsStopBoxAndFillsNoLabel) {

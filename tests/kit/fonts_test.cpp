@@ -51,7 +51,7 @@ TEST_F(KitTest, ArialIsLiberationSansWithAnArabicFaceAfterIt) {
   layout.endLayout();
   std::vector<std::string> faces;
   for (const QGlyphRun& run : layout.glyphRuns()) faces.push_back(run.rawFont().familyName().toStdString());
-  EXPECT_EQ(faces, std::vector<std::string>{"Amiri"});
+  EXPECT_EQ(faces, std::vector<std::string>{"KacstOffice"});
 }
 
 TEST_F(KitTest, SystemResourcesAreReleasedEntryByEntry) {
