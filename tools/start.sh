@@ -18,8 +18,10 @@ else
 fi
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 # The inner shell knows the display that xvfb-run chose, then becomes the
-# program, keeping its process id.
-exec xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+# program, keeping its process id. xvfb-run -a takes the first free number
+# from where it starts looking, and two starting at once from the same place
+# can take the same one: this one starts at a number of its own.
+exec xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1024x768x24" bash -c '
 echo "The window is on the virtual display $DISPLAY, where it can be seen only in a screenshot:"
 echo "  DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY import -window root telmo.png"
 echo "To stop it: Ctrl+C here, or kill $$"
