@@ -83,7 +83,7 @@ echo "Depends: $depends"
 # From the binaries, by dpkg-shlibdeps (each with its version), and what the
 # window needs that no binary links.
 for p in "libqt6widgets6 (>=" "libqt6gui6 (>=" "libqt6core6 (>=" "libsndfile1 (>=" "libasound2 (>=" \
-  "libffi8 (>=" "libstdc++6 (>=" "libc6 (>=" fonts-hosny-amiri fonts-liberation2 fontconfig; do
+  "libffi8 (>=" "libstdc++6 (>=" "libc6 (>=" fonts-kacst fonts-liberation2 fontconfig; do
   [[ ", $depends," == *", $p"* ]] || fail "Depends lacks $p"
 done
 [ "$(dpkg-deb -f "$deb" Package Version Architecture | tr '\n' ' ')" = "Package: telmo Version: $version Architecture: amd64 " ] ||
