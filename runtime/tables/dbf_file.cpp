@@ -1,7 +1,6 @@
 #include "runtime/tables/dbf_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,6 +90,13 @@ std::string readHeader(int fd) {
     return bytes;
   }
   return bytes.size() < kUsualHeader ? bytes : readStart(fd, length);
+}
+
+// The file's size; 0 when it is no regular file. A seek to the end tells
+// it at half the cost of fstat, and pread and pwrite ignore the offset.
+uint64_t sizeOf(int fd) {
+  off_t end = lseek(fd, 0, SEEK_END);
+  return end > 0 ? static_cast<uint64_t>(end) : 0;
 }
 
 // What is wrong with the header's count for a file of that size, or nullptr.
@@ -205,8 +211,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path) {
   // The header before the size: a writer grows the file before it counts
   // the new record, so a size taken after the count covers it.
   std::string header = readHeader(fd);
-  struct stat st;
-  uint64_t size = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  uint64_t size = sizeOf(fd);
   const char* fault = nullptr;
   file->layout_ = layoutOf(header, size, fault);
   if (fault) {
@@ -225,21 +230,54 @@ void DbfFile::corrupt(const char* what) const {
   raiseFault({platform::EG_CORRUPTION, std::string("Corruption detected: ") + what, path_});
 }
 
+// The count with the header and record lengths that follow it, in one read.
+// Lengths other than the layout's mean another program rewrote the header
+// in place (adding a field, say): this open's offsets no longer fit the file.
+std::optional<uint32_t> DbfFile::headerCount() {
+  char bytes[kRecordLengthOffset + 2 - kCountOffset];
+  if (pread(fd_, bytes, sizeof bytes, kCountOffset) != sizeof bytes) {
+    corrupt("header truncated");
+    return std::nullopt;
+  }
+  std::string_view b(bytes, sizeof bytes);
+  if (le(b, kHeaderLengthOffset - kCountOffset, 2) != layout_->headerLength ||
+      le(b, kRecordLengthOffset - kCountOffset, 2) != layout_->recordLength) {
+    corrupt("structure changed");
+    return std::nullopt;
+  }
+  return le(b, 0, 4);
+}
+
 uint32_t DbfFile::count() {
   // A reader takes no lock, so it may meet a writer's header update half-way
   // and see a figure the file does not hold; a second look settles it. Only
   // a figure above one already seen needs the size: the file never shrinks.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    char bytes[4];
-    if (pread(fd_, bytes, sizeof bytes, kCountOffset) != sizeof bytes) break;
-    uint32_t count = le(std::string_view(bytes, sizeof bytes), 0, 4);
-    if (count <= seen_) return seen_;
-    struct stat st;
-    if (fstat(fd_, &st) != 0) break;
-    if (layout_->dataEnd(count) <= static_cast<uint64_t>(st.st_size)) return seen_ = count;
+    std::optional<uint32_t> count = headerCount();
+    if (!count) return seen_;
+    if (*count <= seen_) return seen_;
+    if (layout_->dataEnd(*count) <= sizeOf(fd_)) return seen_ = *count;
   }
   corrupt("record count beyond the end of the file");
   return seen_;
+}
+
+std::optional<uint32_t> DbfFile::lockedCount() {
+  std::optional<uint32_t> count = headerCount();
+  if (count && layout_->dataEnd(*count) > sizeOf(fd_)) {
+    corrupt("record count beyond the end of the file");
+    count.reset();
+  }
+  if (count) seen_ = *count;
+  return count;
+}
+
+bool DbfFile::readLocked(uint32_t recno, std::string& record) {
+  std::optional<uint32_t> count = headerCount();
+  if (count && recno <= *count) return readRecord(recno, record);
+  if (count) corrupt("record beyond the record count");
+  record = layout_->blankRecord();
+  return false;
 }
 
 bool DbfFile::readRecord(uint32_t recno, std::string& record) {

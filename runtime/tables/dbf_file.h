@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -85,13 +86,24 @@ class DbfFile {
 
   // The record count, read afresh. The count only grows (records are never
   // removed), so a lower figure than one already seen is a read that met a
-  // writer half-way, and the figure already seen stands.
+  // writer half-way, and the figure already seen stands. The header and
+  // record lengths come with the count in one read: when another program
+  // has changed the structure in place, they differ from the layout in use
+  // and raise the corruption error.
   uint32_t count();
+  // The count under a lock of the file, where no writer is half-way: the
+  // header's own figure, which the file must hold whole. Nothing, with the
+  // corruption error raised, when the structure has changed or another
+  // program has cut the file short of its count.
+  std::optional<uint32_t> lockedCount();
   // The highest count read so far, with no read: a record it covers exists.
   uint32_t seen() const { return seen_; }
   // Reads record recno into `record`; false when it failed and the error
   // handler returned.
   bool readRecord(uint32_t recno, std::string& record);
+  // The same under a lock of the record, which the header's count must
+  // still cover and the structure must still fit.
+  bool readLocked(uint32_t recno, std::string& record);
   // Writes a whole record. An appended one goes first marked deleted and
   // followed by the end-of-file byte, then the header's count, then its own
   // mark: no reader counts it before it is complete, and none that reads to
@@ -101,6 +113,7 @@ class DbfFile {
 
  private:
   DbfFile(std::string path, int fd);
+  std::optional<uint32_t> headerCount();
   bool write(std::string_view bytes, uint64_t offset);
   bool writeHeader(uint32_t count, bool withCount);
   void corrupt(const char* what) const;

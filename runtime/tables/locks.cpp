@@ -48,4 +48,6 @@ bool lockRecord(int fd, uint32_t recno) { return waitLock(fd, kSentinel + recno,
 
 void unlockRecords(int fd) { setLock(fd, F_UNLCK, kFirstRecord, kRecordRange); }
 
+void unlockRecord(int fd, uint32_t recno) { setLock(fd, F_UNLCK, kSentinel + recno, 1); }
+
 }  // namespace tables::locks

@@ -51,5 +51,7 @@ bool lockFile(int fd);
 bool lockRecord(int fd, uint32_t recno);
 // Releases the file lock and every record lock; the sentinel stays held.
 void unlockRecords(int fd);
+// Releases the lock of one record.
+void unlockRecord(int fd, uint32_t recno);
 
 }  // namespace tables::locks

@@ -43,21 +43,27 @@ const Field* Table::field(std::string_view name) const {
   return f;
 }
 
+// The file lock, or the record lock of the current record.
+bool Table::held() const {
+  return fileLocked_ || std::find(lockedRecords_.begin(), lockedRecords_.end(), recno_) != lockedRecords_.end();
+}
+
 // Writing needs the file lock, or the record lock of the current record.
 bool Table::writable(std::string_view what) {
-  if (fileLocked_ || std::find(lockedRecords_.begin(), lockedRecords_.end(), recno_) != lockedRecords_.end()) {
-    return true;
-  }
+  if (held()) return true;
   std::string description = "Lock required for " + std::string(what);
   raiseFault({platform::EG_UNLOCKED, description, file_->path(), what});
   return false;
 }
 
-// Another open may have changed the record before this one held its lock.
-// A record that cannot be read leaves the table at the end position, as go
-// does.
+// Another open may have changed the record before this one held its lock;
+// under the lock the header is checked with it, since what is read then is
+// what will be written back. A record that cannot be read leaves the table
+// at the end position, as go does.
 void Table::refresh() {
-  if (stale_ && !dirty_ && !atEnd_) atEnd_ = !file_->readRecord(recno_, record_);
+  if (stale_ && !dirty_ && !atEnd_) {
+    atEnd_ = !(held() ? file_->readLocked(recno_, record_) : file_->readRecord(recno_, record_));
+  }
   stale_ = false;
 }
 
@@ -68,13 +74,19 @@ bool Table::fileLock() {
   return true;
 }
 
+// The record is read at once, under its lock: a record that the file no
+// longer holds refuses the lock.
 bool Table::recordLock() {
   if (atEnd_) return false;
   if (fileLocked_) return true;  // covers every record, the appended one too
   if (!locks::lockRecord(file_->fd(), recno_)) return false;
   lockedRecords_.push_back(recno_);
   stale_ = true;
-  return true;
+  refresh();
+  if (!atEnd_) return true;
+  locks::unlockRecord(file_->fd(), recno_);
+  std::erase(lockedRecords_, recno_);
+  return false;
 }
 
 bool Table::append() {
@@ -85,12 +97,22 @@ bool Table::append() {
   }
   fileLocked_ = true;
   commit();
-  uint32_t count = file_->count();
+  // Under the file lock the header's count is the table's own: a file cut
+  // short of it, or a structure changed, is refused before anything is
+  // written, never filled.
+  std::optional<uint32_t> count = file_->lockedCount();
   if (count == std::numeric_limits<uint32_t>::max()) {
     raiseFault({platform::EG_LIMIT, "Too many records", file_->path()});
+    count.reset();
+  }
+  if (!count) {
+    // Nor is the current record read again before the next move: the file
+    // is not what this open takes it for.
+    appendFailed_ = true;
+    stale_ = false;
     return false;
   }
-  recno_ = count + 1;
+  recno_ = *count + 1;
   record_ = file_->layout().blankRecord();
   atEnd_ = stale_ = appendFailed_ = false;
   appended_ = dirty_ = true;
@@ -136,6 +158,8 @@ void Table::commit() {
 }
 
 void Table::unlock() {
+  // A read put off past a move is made while the lock still guards it.
+  if (held()) refresh();
   commit();
   if (!fileLocked_ && lockedRecords_.empty()) return;  // nothing held: no call (every close unlocks)
   locks::unlockRecords(file_->fd());

@@ -6,6 +6,12 @@
 // write happens while the lock it was made under is still held. An appended
 // record reaches the header's count only once it is written whole.
 //
+// A move does not read the record: it is read when first used, and at the
+// latest before the unlock, so what a lock guarded is read while it holds.
+// Under a lock the header is read with the record, and the table refuses to
+// go on (the corruption error, nothing written) once another program has
+// cut the file short of what it counts or changed its structure in place.
+//
 // The file lock, a record lock and the file lock that append takes wait for
 // another open's conflicting lock for up to locks::kLockWait before they
 // fail, so a writer in another process is waited for, never overrun.
@@ -48,6 +54,7 @@ class Table {
  private:
   explicit Table(std::unique_ptr<DbfFile> file);
   const Field* field(std::string_view name) const;
+  bool held() const;
   bool writable(std::string_view what);
   void refresh();
 

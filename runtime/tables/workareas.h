@@ -46,14 +46,20 @@ void closeAll();
 // Taken at once when free; a lock that another open holds is waited for,
 // in short sleeps, for up to locks::kLockWait (250 ms), then the call gives
 // up with false. A record lock at the end position fails at once. Locks stay
-// held until unlock() or the close of the area.
+// held until unlock() or the close of the area. A record lock reads its
+// record at once, under the lock: when the file no longer holds it, or its
+// header no longer has the structure the table was opened with (another
+// program cut or rewrote the file), EG_CORRUPTION is raised and the lock
+// is not kept.
 bool fileLock();
 bool recordLock();
 // A blank record at the end, under the file lock (taken here when not held),
 // becomes current; it is counted by others once committed. When the lock
-// cannot be had within the wait: EG_APPENDLOCK with a default allowed, and when the handler returns,
-// nothing is appended, the current record stays, and field writes and delete
-// marks are dropped until the next move, so they cannot land on it.
+// cannot be had within the wait: EG_APPENDLOCK with a default allowed. When
+// the file is shorter than its count or its structure has changed since
+// the open: EG_CORRUPTION. When the handler returns, nothing is appended,
+// the current record stays, and field writes and delete marks are dropped
+// until the next move, so they cannot land on it.
 bool append();
 // Needs the file lock or the current record's lock (EG_UNLOCKED). The text's
 // bytes are cut to the field width or padded with blanks; a value that is
@@ -69,7 +75,9 @@ platform::Value read(std::string_view field);
 // Writes the pending changes of every area. Writes reach the file (and so
 // every other process) at once; nothing is forced to the disk.
 void commitAll();
-// Writes the current area's pending changes, then releases its locks.
+// Writes the current area's pending changes, then releases its locks. A
+// read of the current record put off past a move is made first, while the
+// lock still guards it.
 void unlock();
 // Marks the current record deleted; it keeps its number. Needs a lock.
 void deleteMark();
@@ -79,7 +87,8 @@ void go(double recno);
 // 0 when the area holds no table.
 double recno();
 // Read afresh from the file each time: deleted records and other processes'
-// committed appends count, and so does this area's own pending append.
+// committed appends count, and so does this area's own pending append. A
+// header whose structure has changed since the open raises EG_CORRUPTION.
 double recordCount();
 
 }  // namespace tables

@@ -8,12 +8,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/text.h"
+#include "platform/error.h"
 #include "runtime/tables/shared_tables.h"
 #include "runtime/tables/workareas.h"
 #include "shared_folder.h"
@@ -36,6 +39,11 @@ int run(const std::vector<std::string>& argv) {
 }
 
 bool exitedWell(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // One record, its fields trimmed and joined by tabs.
 using Row = std::string;
@@ -103,13 +111,20 @@ constexpr Kill kKills[] = {
     {0, true, true, true},
 };
 
+// append_record's arguments: a data record from the sender.
+std::vector<std::string> appendOne(const std::string& table, const std::string& sender) {
+  std::vector<std::string> argv = {APPEND_RECORD, table};
+  for (const std::string& f : fieldsOf(sender)) argv.push_back(f);
+  return argv;
+}
+
 TEST(OutsideReaders, AKilledAppendLeavesNoRecordThatTheCountLeavesOut) {
   for (const Kill& k : kKills) {
     SCOPED_TRACE("killed at write " + std::to_string(k.write));
     SharedFolder folder;
     const std::string table = folder.messages();
     auto append = [&](const std::string& sender, int killAt) {
-      std::vector<std::string> argv = {APPEND_RECORD, table};
+      std::vector<std::string> argv = appendOne(table, sender);
       if (killAt > 0) {
         // LeakSanitizer cannot work under a tracer: in a sanitized build the
         // traced writer leaves the leak check to its untraced runs.
@@ -118,7 +133,6 @@ TEST(OutsideReaders, AKilledAppendLeavesNoRecordThatTheCountLeavesOut) {
                                    std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0", "-e",
                                    "trace=pwrite64", "-e", "inject=pwrite64:signal=KILL:when=" + std::to_string(killAt)});
       }
-      for (const std::string& f : fieldsOf(sender)) argv.push_back(f);
       return run(argv);
     };
     for (const char* sender : {"First", "Second"}) ASSERT_TRUE(exitedWell(append(sender, 0)));
@@ -151,6 +165,70 @@ TEST(OutsideReaders, AKilledAppendLeavesNoRecordThatTheCountLeavesOut) {
     for (const char* reader : kReaders) EXPECT_EQ(l.live[reader], live) << reader << ", after the next append";
     EXPECT_EQ(l.engine, counted) << "after the next append";
   }
+}
+
+// python3-dbf adds a field in place, taking no lock, while the engine has
+// the table open with the structure it had. The engine notices at its next
+// look at the header: the count, an append or a record lock raise the
+// corruption error and write nothing, so python3-dbf can still read the
+// file, and so can an open that comes after the change.
+TEST(OutsideReaders, AStructureChangedUnderAnOpenTableIsNoticed) {
+  SharedFolder folder;
+  const std::string table = folder.messages();
+  for (const char* sender : {"First", "Second"}) ASSERT_TRUE(exitedWell(run(appendOne(table, sender))));
+  tables::selectFreeArea();
+  ASSERT_TRUE(tables::useShared(table));
+  const char* addField =
+      "import dbf, sys\n"
+      "t = dbf.Table(sys.argv[1])\n"
+      "t.open(dbf.READ_WRITE)\n"
+      "t.add_fields('EXTRA C(10)')\n"
+      "t.close()\n";
+  ASSERT_TRUE(exitedWell(run({"/usr/bin/python3", "-c", addField, table})));
+  const std::string changed = bytesOf(table);
+
+  std::vector<platform::Error> errors;
+  platform::installErrorHandler(
+      [&](const platform::Error& e) {
+        errors.push_back(e);
+        return platform::Value(false);
+      },
+      "TEST");
+  struct Use {
+    const char* what;
+    void (*use)();
+  };
+  const Use uses[] = {
+      {"record count", [] { tables::recordCount(); }},
+      {"append",
+       [] {
+         if (tables::fileLock() && tables::append()) tables::assign("QX_R1", "Lost");
+         tables::unlock();
+       }},
+      {"record lock",
+       [] {
+         tables::go(2);
+         if (tables::recordLock()) tables::deleteMark();
+         tables::unlock();
+       }},
+  };
+  for (const Use& u : uses) {
+    SCOPED_TRACE(u.what);
+    errors.clear();
+    u.use();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].genCode, platform::EG_CORRUPTION);
+    EXPECT_NE(errors[0].description.text().find("structure changed"), std::string::npos) << errors[0].description.text();
+  }
+  tables::closeArea();
+  platform::removeErrorHandler();
+  EXPECT_EQ(bytesOf(table), changed) << "nothing written";
+
+  Listing l = listed(table);
+  for (const char* reader : kReaders) {
+    EXPECT_EQ(l.live[reader], (Rows{rowOf("First") + "\t", rowOf("Second") + "\t"})) << reader;
+  }
+  EXPECT_EQ(l.engine, (Rows{rowOf("First"), rowOf("Second")})) << "a new open takes the new structure";
 }
 
 }  // namespace

@@ -186,6 +186,57 @@ TEST_F(TableErrorsTest, FileCutShortAfterTheOpenIsNotReadPastItsEnd) {
   EXPECT_EQ(tables::read("NAME"), Value("     "));
 }
 
+// Another program cuts the table from 10 records to 5 while this open has
+// it, leaving the count as it was or lowering it to what the file holds. A
+// record lock on a record the file no longer holds is refused with the
+// corruption error, and an append never fills the gap: while the count is
+// beyond the file it is refused, as an open would refuse the file, and
+// otherwise it goes where the file ends.
+struct Cut {
+  const char* what;
+  bool countLowered;
+};
+
+TEST_F(TableErrorsTest, AFileCutShortUnderAnOpenTableIsNeverFilled) {
+  for (const Cut& cut : {Cut{"count left at 10", false}, Cut{"count lowered to 5", true}}) {
+    SCOPED_TRACE(cut.what);
+    std::string table = makeTable("TEN.DBF", kNotes, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+    ASSERT_TRUE(tables::useShared(table));
+    tables::go(8);
+    std::string bytes = fileBytes(table).substr(0, kNotesHeader + 5 * kNotesRecord) + '\x1A';
+    if (cut.countLowered) bytes[4] = 5;
+    writeBytes(table, bytes);
+    {
+      RecordingHandler handler;
+      EXPECT_FALSE(tables::recordLock());
+      ASSERT_EQ(handler.errors.size(), 1u);
+      EXPECT_EQ(handler.errors[0].genCode, platform::EG_CORRUPTION);
+      EXPECT_EQ(handler.errors[0].fileName, Value(table));
+    }
+    tables::go(1);
+    EXPECT_TRUE(tables::recordLock()) << "a record the file holds";
+    tables::unlock();
+    RecordingHandler handler;
+    bool appended = tables::append();
+    tables::assign("NAME", "new");
+    tables::closeArea();
+    if (!cut.countLowered) {
+      EXPECT_FALSE(appended);
+      ASSERT_EQ(handler.errors.size(), 1u);
+      EXPECT_EQ(handler.errors[0].genCode, platform::EG_CORRUPTION);
+      EXPECT_EQ(fileBytes(table), bytes) << "nothing written";
+    } else {
+      EXPECT_TRUE(appended);
+      EXPECT_TRUE(handler.errors.empty());
+      std::string after = fileBytes(table);
+      EXPECT_EQ(after.size(), kNotesHeader + 6 * kNotesRecord + 1);
+      EXPECT_EQ(after[4], 6);
+      EXPECT_EQ(after.substr(kNotesHeader + 5 * kNotesRecord, 6), " new  ");
+    }
+    std::remove(table.c_str());
+  }
+}
+
 TEST_F(TableErrorsTest, OpenThatMeetsAnExclusiveUseTakesItsDefault) {
   // Another program's exclusive use holds the sentinel for writing.
   int other = open(table_.c_str(), O_RDWR);

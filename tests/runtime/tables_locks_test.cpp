@@ -140,6 +140,30 @@ TEST_F(LocksTest, WritesNeedALockAndUnlockReleasesEveryOne) {
   }
 }
 
+// A record is read while the lock that guards it holds, also when the lock
+// was taken and released with no read in between: a read put off until
+// after the unlock would show what another open wrote since.
+TEST_F(LocksTest, ARecordIsReadWhileItsLockHolds) {
+  for (Lock lock : {Lock::Record2, Lock::File}) {
+    SCOPED_TRACE(name(lock));
+    std::string table = makeTable(std::string(name(lock)) + ".DBF", kItems, {"one", "two"});
+    openFree(table);
+    int reader = tables::currentArea();
+    tables::go(2);
+    ASSERT_TRUE(lock == Lock::File ? tables::fileLock() : tables::recordLock());
+    tables::unlock();
+
+    openFree(table);
+    ASSERT_TRUE(take(Lock::Record2));
+    tables::assign("ITEM", "changed");
+    tables::closeArea();
+
+    tables::selectArea(reader);
+    EXPECT_EQ(tables::read("ITEM"), Value("two       "));
+    tables::closeArea();
+  }
+}
+
 TEST_F(LocksTest, OthersCountAnAppendOnlyOnceItIsCommitted) {
   openFree(table_);
   int writer = tables::currentArea();
