@@ -71,6 +71,8 @@ constexpr FaultInfo kFaults[] = {
     {EG_NOVAR, 1003, "Variable does not exist", false},
     {EG_ARG, 1004, "Invalid variable name", false},
     {EG_NUMERR, 1081, "Numeric error", false},
+    {EG_LIMIT, 1300, "Call depth exceeded", false},
+    {EG_MEM, 1301, "Memory exhausted", false},
 };
 
 }  // namespace

@@ -103,7 +103,7 @@ Value raise(const Error& e);
 
 // The platform's own faults, each with its generic code, subcode and
 // description; the operation names what failed.
-enum class Fault { Argument, Bound, ZeroDivide, Syntax, NoFunction, NoVariable, BadName, Numeric };
+enum class Fault { Argument, Bound, ZeroDivide, Syntax, NoFunction, NoVariable, BadName, Numeric, CallDepth, Memory };
 Value raiseFault(Fault f, std::string_view operation);
 inline Value raiseArgument(std::string_view operation) { return raiseFault(Fault::Argument, operation); }
 inline Value raiseBound(std::string_view operation) { return raiseFault(Fault::Bound, operation); }

@@ -411,18 +411,18 @@ Value call(const Node& n) {
   }
   constexpr size_t kInline = 8;
   size_t count = n.kids.size();
-  if (count == 0) return n.proc->fn({});
+  if (count == 0) return invoke(*n.proc, {});
   if (count == 1 && n.proc->passing == Passing::InPlace)
-    if (const Value* v = variableSlot(n.kids[0])) return n.proc->fn(Args(v, 1));
+    if (const Value* v = variableSlot(n.kids[0])) return invoke(*n.proc, Args(v, 1));
   if (count <= kInline) {
     Value args[kInline];
     for (size_t i = 0; i < count; ++i) args[i] = evalNode(n.kids[i]);
-    return n.proc->fn(Args(args, count));
+    return invoke(*n.proc, Args(args, count));
   }
   std::vector<Value> args;
   args.reserve(count);
   for (const Node& k : n.kids) args.push_back(evalNode(k));
-  return n.proc->fn(args);
+  return invoke(*n.proc, args);
 }
 
 Value evalNode(const Node& n) {
@@ -481,10 +481,12 @@ constexpr size_t kCacheLimit = 1 << 14;
 
 class Expr {
  public:
-  explicit Expr(Node root) : root_(std::move(root)) {}
+  Expr(std::string_view text, Node root) : text_(text), root_(std::move(root)) {}
+  const std::string& text() const { return text_; }  // as parsed, which errors name
   const Node& root() const { return root_; }
 
  private:
+  std::string text_;
   Node root_;
 };
 
@@ -498,7 +500,7 @@ ExprRef parseText(std::string_view text, Value* raised) {
   ++c.parses;
   ExprRef e;
   try {
-    e = std::make_shared<const Expr>(Parser(text).parseAll());
+    e = std::make_shared<const Expr>(text, Parser(text).parseAll());
   } catch (const SyntaxError&) {
     *raised = raiseFault(Fault::Syntax, text);
     return nullptr;
@@ -515,7 +517,9 @@ ExprRef parse(std::string_view text) {
   return parseText(text, &ignored);
 }
 
-Value evaluate(const Expr& e) { return evalNode(e.root()); }
+Value evaluate(const Expr& e) {
+  return guardedCall(e.text(), [&] { return evalNode(e.root()); });
+}
 
 const ProcedureEntry* plainCall(const Expr& e) {
   const Node& n = e.root();
@@ -525,9 +529,11 @@ const ProcedureEntry* plainCall(const Expr& e) {
 }
 
 Value evaluate(std::string_view text) {
-  Value raised;
-  ExprRef e = parseText(text, &raised);
-  return e ? evalNode(e->root()) : raised;
+  return guardedCall(text, [&] {
+    Value raised;
+    ExprRef e = parseText(text, &raised);
+    return e ? evalNode(e->root()) : raised;
+  });
 }
 
 size_t parseCount() { return cache().parses; }

@@ -36,6 +36,8 @@ ExprRef parse(std::string_view text);
 
 // Evaluates a text. An unknown procedure or variable, or a malformed text,
 // raises a run-time error naming it; the handler's value is then the result.
+// Each evaluation and each call in it is guarded (guard.h): too deep a call
+// and an exhausted memory raise as well.
 Value evaluate(std::string_view text);
 Value evaluate(const Expr& e);
 

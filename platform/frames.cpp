@@ -1,14 +1,14 @@
 #include "platform/frames.h"
 
 #include <cstdlib>
-#include <cstring>
+#include <new>
 
 namespace platform {
 
 void detail::growFrames() {
   size_t capacity = frames.capacity ? frames.capacity * 2 : 256;
   auto* grown = static_cast<FrameInfo*>(std::realloc(frames.data, capacity * sizeof(FrameInfo)));
-  if (!grown) std::abort();  // no memory left for a call frame: nothing sensible can go on
+  if (!grown) throw std::bad_alloc();  // a memory error of the call that wanted the frame
   frames.data = grown;
   frames.capacity = capacity;
 }

@@ -104,7 +104,7 @@ Value callByName(std::string_view name, Args args) {
   std::string_view bare = trimmedRight(name);
   const ProcedureEntry* p = validName(bare) ? findProcedure(bare) : nullptr;
   if (!p) return raiseNoFunction(name);
-  return p->fn(args);
+  return invoke(*p, args);
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/guard.h"
 #include "platform/value.h"
 
 namespace platform {
@@ -80,6 +81,13 @@ void registerProcedures(std::span<const ProcedureDef> defs);
 
 // The entry, or nullptr when no procedure has that name.
 const ProcedureEntry* findProcedure(std::string_view name);
+
+// Calls a procedure of the program. Every call by name or from a text goes
+// through here, so the guard of guard.h stands on every route by which a
+// program can call itself.
+inline Value invoke(const ProcedureEntry& p, Args args) {
+  return guardedCall(p.name, [&] { return p.fn(args); });
+}
 
 // Runs a procedure by its bare name, as settings name start functions: the
 // name, optionally followed by blanks, is no expression and is never

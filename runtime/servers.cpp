@@ -124,7 +124,7 @@ Value evaluateHit(const BindingIndex::Hit& hit, std::string_view arguments) {
   // Read, not written: the record is watched by the index.
   const List& record = *hit.record;
   if (arguments.empty()) {
-    if (hit.plain) return hit.plain->fn({});
+    if (hit.plain) return platform::invoke(*hit.plain, {});
     if (hit.callText) return platform::evaluate(*hit.callText);
     return platform::evaluate(record.at(Binding::FUNCTION_NAME).text());
   }

@@ -19,7 +19,10 @@
 #include "kit/box_watcher.h"
 #include "kit/kit.h"
 #include "platform/cp1256.h"
+#include "platform/eval.h"
 #include "platform/frames.h"
+#include "runtime/procedures.h"
+#include "runtime/servers.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 
@@ -214,6 +217,26 @@ TEST_F(Fatal, BeforeStartUpNothingIsLoggedOrMapped) {
   std::string t = "Error BASE/1003  Variable does not exist: AGE";
   EXPECT_THAT(end.errors, HasSubstr(BoxWatcher::boxLine("Runtime Error", t + "\r\n\r\nError Details:\r\n")));
   EXPECT_THAT(end.errors, testing::Not(HasSubstr("[box Error]")));
+}
+
+// A binding that calls its own address: the call that would go too deep is
+// refused, and the error is logged and shown like any other.
+TEST_F(Fatal, EndlessRecursionIsLoggedAsTheCallDepthExceeded) {
+  auto end = inChild([&] {
+    BoxWatcher watcher(true);
+    errors::ERRORSYS();
+    errors::SETERRORLOGFILE(log());
+    runtime::registerRuntimeProcedures();
+    runtime::QX_ON();
+    runtime::QX_NEWSERVER("S1", "Slave", "0");
+    runtime::QX_NEWR("QX_CALLR('R')", "R");
+    platform::evaluate("QX_CALLR('R')");
+  });
+  EXPECT_TRUE(end.exitedWith(0)) << end.status << end.errors;
+  // The refused call is named: QX_CALLR, or the text that calls it.
+  const std::string t = "Error BASE/1300  Call depth exceeded: QX_CALLR";
+  EXPECT_THAT(end.errors, HasSubstr("[box Runtime Error]" + t));
+  EXPECT_THAT(readLog(), HasSubstr("<BR>\r\n" + t));
 }
 
 TEST_F(Fatal, TheKitsOwnFailuresAreLoggedAndShownAlike) {

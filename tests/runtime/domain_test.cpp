@@ -1,5 +1,10 @@
 #include "runtime/domain.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "fixture.h"
 #include "platform/eval.h"
 #include "runtime/datatree.h"
@@ -231,6 +236,30 @@ TEST_F(Domain, ANewRuntimeFreesATableThatItsOwnElectronHolds) {
   ASSERT_EQ(record(Pub::VARS, 4)->at(Electron::ELECTRON_VALUE), Value(vars));
   evaluate("QX_ON()");
   EXPECT_TRUE(vars->empty());
+}
+
+// A text doubled on every idle run, under a capped address space: the
+// allocation that fails is a memory error through the handler.
+TEST_F(Domain, RunningOutOfMemoryIsAMemoryError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the cap, and reports an exhausted memory";
+#endif
+  auto end = testing_support::inChild([] {
+    const rlimit cap{2l << 30, 2l << 30};
+    setrlimit(RLIMIT_AS, &cap);
+    QX_SEVALUE("x");
+    QX_NEWR("QX_SEVALUE(QX_EVALUE() + QX_EVALUE())", "DOUBLE");
+    QX_ADDRES("DOUBLE");
+    platform::installErrorHandler(
+        [](const platform::Error& e) -> Value {
+          std::fprintf(stderr, "error %d %s", e.genCode, e.description.text().c_str());
+          _exit(0);
+        },
+        "TEST");
+    for (int i = 0; i < 40; ++i) QX_DOEVENTS();
+  });
+  EXPECT_TRUE(end.exitedWith(0)) << "status " << end.status;
+  EXPECT_EQ(end.errors, "error 11 Memory exhausted");
 }
 
 // Values as deep as a program can make them: an idle resistance that puts
