@@ -1,6 +1,8 @@
 #include "runtime/client.h"
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "platform/frames.h"
 #include "platform/text.h"
@@ -71,49 +73,79 @@ bool throughLevel3(Op op, const Value& operand) {
   return false;
 }
 
+// The sender's name, then each target's, as the records carry them; nothing
+// when one does not fit its field (a data-width error is raised).
+std::optional<std::vector<Value>> recordNames(bool connect, const List& names) {
+  std::vector<Value> out;
+  std::optional<Value> sender = addressIn("QX_R1", connect ? sys(Sys::SENDER_NAME) : serverField(Server::SERVER_NAME));
+  if (!sender) return std::nullopt;
+  out.push_back(*sender);
+  for (size_t i = 1; i <= names.size(); ++i) {
+    std::optional<Value> target = addressIn(connect ? "QX_R4" : "QX_R2", names.at(i));
+    if (!target) return std::nullopt;
+    out.push_back(*target);
+  }
+  return out;
+}
+
 // One record per target in the message table, each under the file lock.
-void throughTable(Op op, const Value& operand) {
+// Every name is checked before any record is written, since a name cut to
+// its field would address another server: one that does not fit refuses
+// the whole operation. A target with no connection open gets no veto, data
+// or disconnect record. False when a target got no record for either
+// reason.
+bool throughTable(Op op, const Value& operand) {
   static constexpr const char* kOpCodes[] = {"1", "2", "3", "4"};
+  const char* opCode = kOpCodes[static_cast<int>(op)];
+  const bool connect = op == Op::Connect;
   QX_OVFILE("QX2.DBF");
   ListRef names = targets();
-  for (size_t i = 1; names && i <= names->size(); ++i) {
-    const Value target = names->at(i);
-    const char* opCode = kOpCodes[static_cast<int>(op)];
-    bool written;
-    if (op == Op::Connect) {
-      written = appendLocked({{"OP_CODE", opCode},
-                              {"QX_R1", sys(Sys::SENDER_NAME)},
-                              {"QX_R2", sys(Sys::SENDER_TYPE)},
-                              {"QX_R3", sys(Sys::SENDER_EIGENVALUE)},
-                              {"QX_R4", target},
-                              {"QX_R5", "FALSE"}});
-      if (written) openConnection(target, tables::recno());
+  std::optional<std::vector<Value>> written = names ? recordNames(connect, *names) : std::vector<Value>{};
+  bool sent = written.has_value();
+  for (size_t i = 1; written && i < written->size(); ++i) {
+    const Value& sender = (*written)[0];
+    const Value& target = (*written)[i];
+    if (connect) {
+      if (appendLocked({{"OP_CODE", opCode},
+                        {"QX_R1", sender},
+                        {"QX_R2", sys(Sys::SENDER_TYPE)},
+                        {"QX_R3", sys(Sys::SENDER_EIGENVALUE)},
+                        {"QX_R4", target},
+                        {"QX_R5", "FALSE"}})) {
+        openConnection(names->at(i), tables::recno());
+      }
       continue;
     }
-    Value sender = serverField(Server::SERVER_NAME);
-    Value number = connectionText(connectionNumberFor(target));
+    Value number = connectionNumberFor(names->at(i));
+    if (number.isNil()) {
+      sent = false;
+      continue;
+    }
+    Value numberText = connectionText(number);
     if (op == Op::Disconnect) {
-      appendLocked({{"OP_CODE", opCode}, {"QX_R1", sender}, {"QX_R2", target}, {"QX_R4", number}});
+      appendLocked({{"OP_CODE", opCode}, {"QX_R1", sender}, {"QX_R2", target}, {"QX_R4", numberText}});
     } else {
       appendLocked({{"OP_CODE", opCode},
                     {"QX_R1", sender},
                     {"QX_R2", target},
                     {"QX_R3", operand},
-                    {"QX_R4", number},
+                    {"QX_R4", numberText},
                     {"QX_R5", "FALSE"}});
     }
   }
   QX_CVFILE();
+  return sent;
 }
 
 // At level 2: an empty target list only closes the table; otherwise the
-// level-3 client or the message table carries the operation.
-void atLevel2Route(Op op, const Value& operand) {
+// level-3 client or the message table carries the operation. False as
+// throughTable tells.
+bool atLevel2Route(Op op, const Value& operand) {
   if (!targets()) {
     QX_CVFILE();
-    return;
+    return true;
   }
-  if (!throughLevel3(op, operand)) throughTable(op, operand);
+  return throughLevel3(op, operand) || throughTable(op, operand);
 }
 
 // The first server whose name passes the test against the target name.
@@ -221,10 +253,7 @@ Value QX_CCONNECT() {
 Value QX_CSV(const Value& vetoName) {
   Frame f("QX_CSV");
   if (!QX_CONACC().isTrue()) return false;
-  if (atLevel2()) {
-    atLevel2Route(Op::SendVeto, vetoName);
-    return Value();
-  }
+  if (atLevel2()) return atLevel2Route(Op::SendVeto, vetoName) ? Value() : Value(false);
   receiveVetos(3, platform::Prefix | platform::Upper, &vetoName);
   eachTarget([&](const ListRef&) { callHandler(lastVeto(activeIndex(), vetoName)); });
   return Value();
@@ -233,10 +262,7 @@ Value QX_CSV(const Value& vetoName) {
 Value QX_CSD(const Value& data) {
   Frame f("QX_CSD");
   if (!QX_CONACC().isTrue()) return false;
-  if (atLevel2()) {
-    atLevel2Route(Op::SendData, data);
-    return Value();
-  }
+  if (atLevel2()) return atLevel2Route(Op::SendData, data) ? Value() : Value(false);
   // Every receive veto runs before any data is stored; none can stop it.
   receiveVetos(2, platform::Prefix | platform::Upper, nullptr);
   eachTarget([&](const ListRef&) { deliverToInputChannel(data); });

@@ -16,7 +16,10 @@ using platform::Value;
 // names (letter case aside); false, and nothing changes, when none does.
 Value QX_SCC(const Value& atom, const Value& shell, const Value& subshell, const Value& electron);
 Value QX_CCONNECT();
-// False when the connection has not been accepted; otherwise nothing.
+// False when the connection has not been accepted; at level 2, also when a
+// target got no record: its name does not fit the message table (a
+// data-width error), or no connection with it is open any more. Otherwise
+// nothing.
 Value QX_CSV(const Value& vetoName);
 Value QX_CSD(const Value& data);
 Value QX_CDISCONNECT();

@@ -66,7 +66,9 @@ SplitAddress split(std::string_view text) {
 // A row in the shared server registry, for the servers of other processes.
 void registerShared(const Value& name, const Value& type, const Value& eigenvalue) {
   QX_OVFILE("QX1.DBF");
-  appendLocked({{"QX_F1", name}, {"QX_F2", type}, {"QX_F3", eigenvalue}});
+  if (std::optional<Value> f1 = addressIn("QX_F1", name)) {
+    appendLocked({{"QX_F1", *f1}, {"QX_F2", type}, {"QX_F3", eigenvalue}});
+  }
   QX_CVFILE();
 }
 

@@ -104,6 +104,13 @@ bool appendLocked(std::initializer_list<FieldValue> fields) {
   return appended;
 }
 
+std::optional<Value> addressIn(const char* field, const Value& name) {
+  if (!name.isText()) return name;  // the append's type check refuses it
+  std::string trimmed(platform::trimmed(name.text()));
+  if (!tables::fits(field, trimmed)) return std::nullopt;
+  return Value(std::move(trimmed));
+}
+
 namespace {
 
 // The first {peer name, number} entry of the active server's list in that
@@ -145,7 +152,8 @@ void openConnection(const Value& peer, double number) {
 
 Value connectionNumberFor(const Value& target) {
   ListRef entry = numberEntry(target);
-  return entry ? entry->at(PeerConnection::CONNECTION) : serverField(Server::CONNECTION_NUMBER);
+  if (!entry) entry = peerEntry(Server::CONNECTION_PEERS, target);
+  return entry ? entry->at(PeerConnection::CONNECTION) : Value();
 }
 
 namespace {
@@ -353,9 +361,12 @@ Value QX_VSL2DFCA(const Value& number) {
   for (size_t i = accepted.size(); i >= 1; --i) {
     if (accepted.at(i) == number) accepted.remove(i);
   }
-  List& peers = listIn(serverField(Server::CONNECTION_PEERS));
-  for (size_t i = peers.size(); i >= 1; --i) {
-    if (recordAt(peers, i)->at(PeerConnection::CONNECTION) == number) peers.remove(i);
+  // The peer's entry goes too: nothing more is sent on a closed connection.
+  for (size_t field : {Server::CONNECTION_PEERS, Server::CONNECTION_NUMBERS}) {
+    List& entries = listIn(serverField(field));
+    for (size_t i = entries.size(); i >= 1; --i) {
+      if (recordAt(entries, i)->at(PeerConnection::CONNECTION) == number) entries.remove(i);
+    }
   }
   tables::go(number.number());
   deleteCurrent();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "platform/value.h"
@@ -37,6 +38,11 @@ struct FieldValue {
   Value value;
 };
 bool appendLocked(std::initializer_list<FieldValue> fields);
+// A server's name as a record that addresses it carries it in that field of
+// the table open through QX_OVFILE: trimmed, as addressing takes it. A name
+// longer than the field even so raises a data-width error and gives
+// nothing: cut, it would address another server.
+std::optional<Value> addressIn(const char* field, const Value& name);
 
 // A connection the active server opened (to a target) or accepted (from a
 // requester): its number joins ACCEPTED_LIST with the peer recorded for it,
@@ -44,7 +50,8 @@ bool appendLocked(std::initializer_list<FieldValue> fields);
 // record to the peer carries.
 void openConnection(const Value& peer, double number);
 // The number a record to the target carries: the target's own connection,
-// or CONNECTION_NUMBER for a target that has none.
+// or else another connection still open with it; nothing when none is (the
+// target hung up, or was never connected), and then no record may go.
 Value connectionNumberFor(const Value& target);
 
 // The firing loop's message poll: serves at most one new record of the

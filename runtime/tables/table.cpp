@@ -139,6 +139,16 @@ bool Table::accepts(std::string_view name, const platform::Value& value) {
   return false;
 }
 
+bool Table::fits(std::string_view name, std::string_view text) {
+  const Field* f = field(name);
+  if (!f) return false;
+  if (text.size() <= f->width) return true;
+  std::string description = "Data width error: " + std::string(name) + " takes " + std::to_string(f->width) +
+                            " characters, not " + std::to_string(text.size());
+  raiseFault({platform::EG_DATAWIDTH, description, file_->path(), name});
+  return false;
+}
+
 platform::Value Table::read(std::string_view name) {
   const Field* f = field(name);
   if (!f) return std::string();

@@ -43,6 +43,7 @@ class Table {
   bool append();
   void assign(std::string_view field, const platform::Value& text);
   bool accepts(std::string_view field, const platform::Value& value);
+  bool fits(std::string_view field, std::string_view text);
   platform::Value read(std::string_view field);
   void commit();
   void unlock();

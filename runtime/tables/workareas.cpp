@@ -126,6 +126,11 @@ bool accepts(std::string_view field, const platform::Value& value) {
   return t && t->accepts(field, value);
 }
 
+bool fits(std::string_view field, std::string_view text) {
+  TableRef t = inUse(field);
+  return t && t->fits(field, text);
+}
+
 platform::Value read(std::string_view field) {
   TableRef t = inUse(field);
   return t ? t->read(field) : platform::Value(std::string());

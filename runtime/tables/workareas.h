@@ -69,6 +69,10 @@ void assign(std::string_view field, const platform::Value& text);
 // before it locks and appends, so a value that is not a text raises
 // EG_DATATYPE before anything is written.
 bool accepts(std::string_view field, const platform::Value& value);
+// True when the text fits the field whole. A longer one raises
+// EG_DATAWIDTH: for a text that assign must not cut, since its cut would
+// mean something else.
+bool fits(std::string_view field, std::string_view text);
 // The field of the current record, padded with blanks to its width; blanks
 // at the end position. An unknown field raises EG_NOVAR.
 platform::Value read(std::string_view field);

@@ -9,6 +9,10 @@
 
 #include "peer.h"
 #include "plain_table.h"
+#include "runtime/client.h"
+#include "runtime/links.h"
+#include "runtime/servers.h"
+#include "runtime/transport.h"
 #include "shared_folder.h"
 
 namespace processes {
@@ -122,6 +126,112 @@ TEST(Conversation, EachRequestIsServedByItsAddresseeOnly) {
   ASSERT_TRUE(client.run("input"));
   EXPECT_EQ(client.finish(), 0);
   EXPECT_EQ(client.reports(), std::vector<std::string>{}) << "the client serves none of its own requests";
+}
+
+// Once the target has served the client's disconnect, what it sends to the
+// client goes nowhere: the send writes nothing and returns false.
+TEST(Conversation, NothingGoesOutOnAConnectionThatItsPeerHungUp) {
+  SharedFolder folder;
+  Peer target(folder.path(), server(folder, "Server", {}, {{"answer", {"REPORT('answer', QX_CSD('answer'))"}}}));
+  Peer client(folder.path(), server(folder, "Client", {"Server"},
+                                    {{"connect", kConnect}, {"disconnect", {"QX_CDISCONNECT()"}}}));
+  ASSERT_TRUE(target.ready()) << target.log();
+  ASSERT_TRUE(client.ready()) << client.log();
+  ASSERT_TRUE(client.run("connect"));
+  ASSERT_TRUE(target.expect("connect Client"));
+  ASSERT_TRUE(target.run("answer"));
+  EXPECT_TRUE(target.expect("answer NIL"));
+  EXPECT_TRUE(client.expect("data"));
+
+  ASSERT_TRUE(client.run("disconnect"));
+  ASSERT_TRUE(untilAllDeleted(folder)) << plain::deleteMarks(folder.messages());
+  uint32_t records = plain::Table(folder.messages()).count();
+  ASSERT_TRUE(target.run("answer"));
+  EXPECT_TRUE(target.expect("answer .F."));
+  EXPECT_EQ(plain::Table(folder.messages()).count(), records) << "nothing written on the closed connection";
+  EXPECT_EQ(client.finish(), 0);
+  EXPECT_EQ(target.finish(), 0);
+  EXPECT_EQ(client.reports(), std::vector<std::string>{"data"});
+}
+
+// A name that does not fit its field, once trimmed as addressing trims it,
+// is refused with a run-time error before anything is written: cut to the
+// field, it would name the server that listens here under its first 64
+// characters, which would then serve a target's requests or send a
+// sender's answers back to itself. A name that fits once trimmed reaches
+// its server.
+TEST(Conversation, ANameLongerThanItsFieldIsRefused) {
+  SharedFolder folder;
+  const std::string cut(64, 'S');
+  const std::string longer = cut + "X";
+  Peer listening(folder.path(), server(folder, cut, {}, {}));
+  ASSERT_TRUE(listening.ready()) << listening.log();
+
+  // A sender at level 2 that was declared at level 1, so that its name is
+  // in no registry record.
+  std::string path = folder.path();
+  PeerPlan longSender{[=] {
+                        runtime::QX_NEWSERVER(longer, "Slave", "0");
+                        runtime::QX_SVSL("2");
+                        runtime::QX_SVSP(path);
+                        declare::connection("LINK", {cut});
+                      },
+                      {{"connect", kConnect}}};
+  // A client connected to the listening server, whose connection gains
+  // the longer name as a target afterwards.
+  PeerPlan grown{[=] {
+                   declare::server(path, "Other");
+                   declare::connection("LINK", {cut});
+                   runtime::QX_SCC("DATA", "K", "P", "LINK");
+                   runtime::QX_CCONNECT();
+                   runtime::QX_CONSERVER(longer);
+                 },
+                 {{"send", {"QX_CSD('x')"}}}};
+  struct Misfit {
+    const char* what;
+    PeerPlan plan;
+    const char* field;  // the field the error names; nullptr when it fits
+  };
+  Misfit misfits[] = {
+      {"registered server", server(folder, longer, {}, {}), "QX_F1"},
+      {"sender", longSender, "QX_R1"},
+      {"target of a connect", server(folder, "Client", {longer}, {{"connect", kConnect}}), "QX_R4"},
+      {"target of data, beside one that fits", grown, "QX_R2"},
+      {"target that fits once trimmed", server(folder, "Spaced", {"   " + cut + " "}, {{"connect", kConnect}}), nullptr},
+  };
+  for (Misfit& m : misfits) {
+    SCOPED_TRACE(m.what);
+    bool ready;
+    std::string log;
+    {
+      Peer peer(folder.path(), m.plan);
+      ready = peer.ready();
+      for (const char* step : {"connect", "send"}) {
+        if (ready && m.plan.steps.contains(step)) ready = peer.run(step);
+      }
+      log = peer.log();
+      if (ready) {
+        EXPECT_EQ(peer.finish(), 0);
+      }
+    }
+    if (!m.field) {
+      EXPECT_TRUE(ready) << log;
+      continue;
+    }
+    EXPECT_FALSE(ready) << "the error ends the process: " << log;
+    EXPECT_NE(log.find("error error 34"), std::string::npos) << log;
+    EXPECT_NE(log.find(m.field), std::string::npos) << log;
+  }
+  ASSERT_TRUE(listening.run("input"));
+  EXPECT_EQ(listening.finish(), 0);
+  EXPECT_EQ(listening.reports(), (std::vector<std::string>{"connect Other", "connect Spaced"}))
+      << "no data, and no request meant for the longer name";
+  plain::Table messages(folder.messages());
+  EXPECT_EQ(messages.count(), 2u) << "the two connects that fit";
+  plain::Table registry(folder.path("QX1.DBF"));
+  std::vector<std::string> registered;
+  for (uint32_t n = 1; n <= registry.count(); ++n) registered.push_back(registry.read(n).get("QX_F1"));
+  EXPECT_EQ(registered, (std::vector<std::string>{cut, "Client", "Other", "Spaced"}));
 }
 
 }  // namespace

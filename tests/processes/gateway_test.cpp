@@ -141,7 +141,7 @@ PeerPlan levelThreeListener() {
                       QX_RECVETO("NC");
                       declare::veto("ASK", "QX_CSD('the answer')");
                     },
-                    {{"listen", "QX_STARTBIND()"}});
+                    {{"listen", "QX_STARTBIND()"}, {"send", "QX_CSD('after the hang-up')"}});
 }
 
 // A folder as an editor saves it, with a line break after the path.
@@ -177,6 +177,10 @@ TEST_F(GatewayTest, ListenerAcceptsACallAnswersItAndIsHungUpOn) {
   EXPECT_TRUE(gateway.served(call)) << "the connect record goes with its connection";
   ASSERT_TRUE(listener.run("state"));
   EXPECT_TRUE(listener.expect("targets=TCPIP accepted=1 number=7")) << "7 left ACCEPTED_LIST";
+  // Its next send goes on the connection still open with the gateway, the
+  // one it listens on, and nothing on 7.
+  ASSERT_TRUE(listener.run("send"));
+  expectLine("SENDDATA 1 after the hang-up");
 
   listen(plain::Table(folder.messages()).count() + 1);
   EXPECT_EQ(listener.finish(), 0);

@@ -308,6 +308,24 @@ TEST_F(Messaging, EachTargetServesItsOwnConnection) {
   EXPECT_EQ(deleteMarks(), "******");
 }
 
+// A target that hangs up on the client is sent nothing more; the other
+// targets still are, and the send says that one got nothing.
+TEST_F(Messaging, ATargetThatHungUpIsSentNothingMore) {
+  level2();
+  server("Client");
+  connection({"T1", "T2"});
+  QX_CVSER();
+  QX_CCONNECT();  // 1 to T1, 2 to T2
+  write({"4", "T2", "Client", "", connectionText(2), ""});
+  for (int i = 0; i < 3; ++i) QX_CVSER();
+  EXPECT_EQ(QX_CSD("data"), Value(false));
+  EXPECT_EQ(QX_CSV("V"), Value(false));
+  QX_CDISCONNECT();
+  std::vector<std::string> sent;
+  for (const Message& m : messages()) sent.push_back(m.op + " " + m.r2 + " " + m.r4);
+  EXPECT_EQ(sent, (std::vector<std::string>{"1 Slave T1", "1 Slave T2", "4 Client 2", "3 T1 1", "2 T1 1", "4 T1 1"}));
+}
+
 TEST_F(Messaging, ClientLockFailureLosesOnlyThatRecord) {
   level2();
   server("Client");
