@@ -1,5 +1,6 @@
 #include "errors/procedures.h"
 
+#include <climits>
 #include <optional>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "errors/error_map.h"
 #include "errors/handler.h"
 #include "platform/names.h"
+#include "platform/whole.h"
 
 namespace errors {
 
@@ -17,7 +19,8 @@ using platform::arg;
 using platform::Args;
 
 std::string text(const Value& v) { return v.isText() ? v.text() : std::string(); }
-int handle(const Value& v) { return v.isNumber() ? static_cast<int>(v.number()) : -1; }
+// A handle is a file descriptor; any other value is none.
+int handle(const Value& v) { return static_cast<int>(platform::wholeIn(v, 0, INT_MAX).value_or(-1)); }
 std::optional<bool> logical(const Value& v) { return v.isLogical() ? std::optional<bool>(v.logical()) : std::nullopt; }
 
 template <void (*F)(int)>

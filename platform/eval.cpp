@@ -11,6 +11,7 @@
 #include "platform/error.h"
 #include "platform/names.h"
 #include "platform/text.h"
+#include "platform/whole.h"
 
 namespace platform {
 
@@ -310,10 +311,10 @@ constexpr const char* kOpNames[] = {"+", "-", "*", "/", "%", "=", "<>", "<", "<=
 // The date so many whole days (the fraction dropped) later; computed wide,
 // and a numeric error beyond the day numbers that a date holds.
 Value movedDate(Date d, double days, const char* opName) {
-  double day = double(d.day) + std::trunc(days);
   using Day = std::numeric_limits<int32_t>;
-  if (!(day >= Day::min() && day <= Day::max())) return raiseFault(Fault::Numeric, opName);
-  return Date{static_cast<int32_t>(day)};
+  std::optional<int64_t> day = wholeIn(double(d.day) + std::trunc(days), Day::min(), Day::max());
+  if (!day) return raiseFault(Fault::Numeric, opName);
+  return Date{static_cast<int32_t>(*day)};
 }
 
 Value arithmetic(Op op, const Value& a, const Value& b) {

@@ -16,6 +16,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/whole.h"
+
 namespace platform {
 
 class List;
@@ -230,10 +232,7 @@ class List {
   bool inBounds(size_t pos) const { return pos >= 1 && pos <= items_.size(); }
   size_t position(const Value& pos) const {
     if (pos.isNumber()) [[likely]] {
-      double n = pos.number();
-      if (n >= 1 && n <= static_cast<double>(items_.size()) && static_cast<double>(static_cast<size_t>(n)) == n) {
-        return static_cast<size_t>(n);
-      }
+      if (size_t p = positionIn(pos.number(), items_.size())) [[likely]] return p;
     }
     return positionFault(pos);
   }

@@ -6,6 +6,7 @@
 
 #include "platform/frames.h"
 #include "platform/text.h"
+#include "platform/whole.h"
 #include "runtime/level3.h"
 #include "runtime/links.h"
 #include "runtime/memory.h"
@@ -233,12 +234,10 @@ Value QX_SCC(const Value& atom, const Value& shell, const Value& subshell, const
 Value QX_CCONNECT() {
   Frame f("QX_CCONNECT");
   // With no connection selected there are no targets to connect to.
-  const Value& selected = sys(Sys::SEL_CONNECTION);
   List& connections = table(Pub::CONNECTIONS);
-  if (!selected.isNumber() || selected.number() < 1 || selected.number() > static_cast<double>(connections.size())) {
-    return Value();
-  }
-  sys(Sys::TARGET_SERVERS) = recordAt(connections, static_cast<size_t>(selected.number()))->at(Connection::CON_SERVERS);
+  size_t selected = platform::positionIn(sys(Sys::SEL_CONNECTION), connections.size());
+  if (selected == 0) return Value();
+  sys(Sys::TARGET_SERVERS) = recordAt(connections, selected)->at(Connection::CON_SERVERS);
   sys(Sys::SENDER_NAME) = serverField(Server::SERVER_NAME);
   sys(Sys::SENDER_TYPE) = serverField(Server::SERVER_TYPE);
   sys(Sys::SENDER_EIGENVALUE) = serverField(Server::SERVER_EIGENVALUE);

@@ -7,6 +7,7 @@
 #include "platform/eval.h"
 #include "platform/frames.h"
 #include "platform/names.h"
+#include "platform/whole.h"
 #include "runtime/cursor.h"
 #include "runtime/datatree.h"
 #include "runtime/memory.h"
@@ -23,25 +24,26 @@ namespace {
 List& domain() { return listIn(sys(Sys::DOMAIN_LIST)); }
 
 // The cursor as every procedure reads it: a position beyond the list, left
-// when the list shrank under it, is no position.
-double cursor() {
-  double pos = sys(Sys::DOMAIN_POS).number();
-  return pos <= static_cast<double>(domain().size()) ? pos : 0;
-}
+// when the list shrank under it, is no position, and so is a number that
+// names no position at all.
+size_t cursor() { return platform::positionIn(sys(Sys::DOMAIN_POS).number(), domain().size()); }
 
 // The current entry: a store position, or 0 when there is none.
 double currentEntry() {
-  double pos = cursor();
-  if (pos < 1) return 0;
-  const Value& entry = domain().at(static_cast<size_t>(pos));
+  size_t pos = cursor();
+  if (pos == 0) return 0;
+  const Value& entry = domain().at(pos);
   return entry.isNumber() ? entry.number() : 0;
 }
 
-// The electron an entry names; null for 0 or a position beyond the store.
+// The store position an entry names; 0 for 0, a position beyond the store
+// and any number that is no position.
+size_t storePosition(double entry) { return platform::positionIn(entry, table(Pub::VARS).size()); }
+
+// The electron an entry names; null where it names no store position.
 ListRef electronAt(double entry) {
-  List& store = table(Pub::VARS);
-  if (entry < 1 || entry > static_cast<double>(store.size()) || entry != static_cast<size_t>(entry)) return {};
-  return recordAt(store, static_cast<size_t>(entry));
+  size_t pos = storePosition(entry);
+  return pos ? recordAt(table(Pub::VARS), pos) : ListRef();
 }
 
 Value move(const char* name, Move m) {
@@ -103,15 +105,15 @@ Value QX_GTPE() { return move("QX_GTPE", Move::Previous); }
 
 Value QX_DAE() {
   Frame f("QX_DAE");
-  double pos = cursor();
-  if (pos < 1) return Value();
+  size_t pos = cursor();
+  if (pos == 0) return Value();
   List& d = domain();
   double e = currentEntry();
-  d.remove(static_cast<size_t>(pos));
+  d.remove(pos);
   sys(Sys::DOMAIN_POS) = pos - 1;
   // An entry that names no electron leaves the domain, and nothing else goes.
   if (!electronAt(e)) return Value();
-  table(Pub::VARS).remove(static_cast<size_t>(e));
+  table(Pub::VARS).remove(storePosition(e));
   for (size_t i = 1; i <= d.size(); ++i) {
     Value& entry = d.at(i);
     if (entry.isNumber() && entry.number() > e) entry = entry.number() - 1;
@@ -128,7 +130,7 @@ Value QX_DAAE() {
   std::vector<size_t> positions;
   for (size_t i = 1; i <= d.size(); ++i) {
     const Value& entry = d.at(i);
-    if (entry.isNumber() && electronAt(entry.number())) positions.push_back(static_cast<size_t>(entry.number()));
+    if (entry.isNumber() && electronAt(entry.number())) positions.push_back(storePosition(entry.number()));
   }
   std::sort(positions.begin(), positions.end());
   positions.erase(std::unique(positions.begin(), positions.end()), positions.end());

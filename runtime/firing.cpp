@@ -10,6 +10,7 @@
 #include "platform/frames.h"
 #include "platform/names.h"
 #include "platform/text.h"
+#include "platform/whole.h"
 #include "runtime/circuits.h"
 #include "runtime/memory.h"
 #include "runtime/networks.h"
@@ -406,7 +407,9 @@ constexpr With kWithBranch = {Server::WITH_BRANCH, Pub::BRANCHES};
 ListRef withRecord(With w) {
   const Value& index = serverField(w.selection);
   if (index == Value(0)) return {};
-  return recordAt(table(w.table), static_cast<size_t>(index.number()));
+  // An index that names no record is out of bounds, as one beyond the table is.
+  List& records = table(w.table);
+  return recordAt(records, platform::positionIn(index.number(), records.size()));
 }
 
 Value setWith(const char* procedure, With w, size_t field, const Value& v) {

@@ -3,6 +3,7 @@
 #include "platform/frames.h"
 #include "platform/names.h"
 #include "platform/text.h"
+#include "platform/whole.h"
 #include "runtime/datatree.h"
 #include "runtime/declarations.h"
 #include "runtime/domain.h"
@@ -54,10 +55,10 @@ void newConnection(Args a) {
 }
 
 void connectionSetting(Args a) {
-  const Value& k = arg(a, 1);
-  if (!k.isNumber() || k.number() < 1 || k.number() > kSettings || k.number() != static_cast<int>(k.number())) return;
+  size_t k = platform::positionIn(arg(a, 1), kSettings);
+  if (k == 0) return;
   if (ListRef con = currentRecord(Pub::CONNECTIONS, Connection::CONNECTION_ID, Server::CONNECTIONS_NUMBER)) {
-    con->at(Connection::CONNECTION_TYPE + static_cast<size_t>(k.number())) = arg(a, 0);
+    con->at(Connection::CONNECTION_TYPE + k) = arg(a, 0);
   }
 }
 

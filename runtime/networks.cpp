@@ -1,12 +1,12 @@
 #include "runtime/networks.h"
 
-#include <cmath>
 #include <string>
 #include <string_view>
 
 #include "platform/frames.h"
 #include "platform/names.h"
 #include "platform/text.h"
+#include "platform/whole.h"
 #include "runtime/circuits.h"
 #include "runtime/memory.h"
 #include "runtime/servers.h"
@@ -119,9 +119,7 @@ const ServerType& serverType(size_t number) { return number ? kServerTypes[numbe
 
 // 1 to 23, or 0 for a value that names no event system.
 size_t eventNumber(const Value& n) {
-  if (!n.isNumber()) return 0;
-  double d = n.number();
-  return (d >= 1 && d <= kEventCount && d == std::floor(d)) ? static_cast<size_t>(d) : 0;
+  return platform::positionIn(n, kEventCount);
 }
 
 // Found afresh on each use: bound code may replace QX_QXSYS.

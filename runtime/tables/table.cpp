@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/text.h"
+#include "platform/whole.h"
 #include "runtime/tables/locks.h"
 #include "runtime/tables/table_error.h"
 
@@ -191,9 +192,11 @@ void Table::go(double recno) {
   commit();
   appendFailed_ = false;
   // Records are never removed, so one already counted needs no new count.
-  uint32_t count = recno >= 1 && recno <= file_->seen() ? file_->seen() : file_->count();
-  if (recno >= 1 && recno <= count) {
-    recno_ = static_cast<uint32_t>(recno);
+  size_t n = platform::positionIn(recno, file_->seen());
+  uint32_t count = n ? file_->seen() : file_->count();
+  if (!n) n = platform::positionIn(recno, count);
+  if (n) {
+    recno_ = static_cast<uint32_t>(n);
     atEnd_ = false;
     stale_ = true;
   } else {

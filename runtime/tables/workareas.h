@@ -85,8 +85,9 @@ void commitAll();
 void unlock();
 // Marks the current record deleted; it keeps its number. Needs a lock.
 void deleteMark();
-// Deleted records included; a number outside 1..count goes to the end
-// position, count + 1. Pending changes are written first.
+// Deleted records included; a number that is no whole number from 1 to
+// count goes to the end position, count + 1. Pending changes are written
+// first.
 void go(double recno);
 // 0 when the area holds no table.
 double recno();

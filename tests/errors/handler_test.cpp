@@ -7,12 +7,18 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "errors/error_log.h"
+#include "errors/procedures.h"
+#include "support/no_positions.h"
 #include "support/temp_folder.h"
 #include "kit/state.h"
 #include "platform/eval.h"
 #include "platform/files.h"
+#include "platform/names.h"
 #include "runtime/tables/locks.h"
 #include "runtime/tables/shared_tables.h"
 #include "runtime/tables/workareas.h"
@@ -92,6 +98,33 @@ TEST_F(HandlerDefaults, StartingNamesTheLogInTheExecutablesFolder) {
   // A name from the program is one of the system's paths.
   errors::SETERRORLOGFILE("logs\\Errors.htm");
   EXPECT_EQ(kit::state().errorLogFile, "logs/Errors.htm");
+}
+
+// The log procedures called by name with a handle that is no whole number
+// write to no file and close none.
+TEST_F(HandlerDefaults, LogHandleThatIsNoWholeNumberIsNone) {
+  errors::registerErrorProcedures();
+  int handle = errors::HTML_INI(log(), "Log");
+  ASSERT_GE(handle, 0);
+  auto content = [&] {
+    std::ifstream in(log(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string head = content();
+  std::vector<Value> numbers = testing_support::noPositions();
+  numbers.emplace_back(handle + 0.5);
+  for (const Value& n : numbers) {
+    SCOPED_TRACE(testing_support::shown(n));
+    platform::assignPublic("LOG_HANDLE", n);
+    platform::evaluate("HTML_LINETEXT(LOG_HANDLE, 'stray')");
+    platform::evaluate("HTML_LINE(LOG_HANDLE)");
+    platform::evaluate("HTML_END(LOG_HANDLE)");
+  }
+  EXPECT_EQ(content(), head);
+  platform::assignPublic("LOG_HANDLE", handle);
+  platform::evaluate("HTML_LINETEXT(LOG_HANDLE, 'kept')");
+  platform::evaluate("HTML_END(LOG_HANDLE)");
+  EXPECT_EQ(content(), head + "kept<BR>\r\n</BODY></HTML>");
 }
 
 TEST(ErrorMessage, Pieces) {

@@ -11,6 +11,7 @@
 #include "runtime/records.h"
 #include "runtime/servers.h"
 #include "support/child_process.h"
+#include "support/no_positions.h"
 
 using namespace runtime;
 using platform::evaluate;
@@ -296,4 +297,44 @@ TEST_F(DeepValues, AreReadComparedAndWrittenAsAnyOther) {
   EXPECT_EQ(platform::fieldText(deep), "{...}");
   QX_SEVALUE(0);
   EXPECT_EQ(deep.list()->size(), 1u);  // still held here, so still whole
+}
+
+// A number that is no position names no electron: the procedures treat it
+// as an entry beyond the store, never converting it as it stands.
+TEST_F(Domain, EntryThatIsNoPositionNamesNoElectron) {
+  for (const Value& n : testing_support::noPositions()) {
+    SCOPED_TRACE(testing_support::shown(n));
+    size_t stored = table(Pub::VARS).size();
+    QX_SETDOMAIN(Value::listOf({n}));
+    QX_GTFE();
+    EXPECT_EQ(QX_ENAME(), Value(""));
+    EXPECT_EQ(QX_EVALUE(), Value(""));
+    QX_SEVALUE("changed");
+    QX_DAE();  // the entry leaves the domain, no electron the store
+    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(table(Pub::VARS).size(), stored);
+    for (size_t i = 1; i <= stored; ++i) EXPECT_NE(record(Pub::VARS, i)->at(Electron::ELECTRON_VALUE), Value("changed"));
+
+    Value second = storeName(2);
+    QX_SETDOMAIN(Value::listOf({n, 1, n}));
+    QX_DAAE();  // only the electron that an entry names goes
+    EXPECT_EQ(table(Pub::VARS).size(), stored - 1);
+    EXPECT_EQ(storeName(1), second);
+  }
+}
+
+TEST_F(Domain, CursorThatIsNoPositionNamesNoEntry) {
+  for (const Value& n : testing_support::noPositions()) {
+    SCOPED_TRACE(testing_support::shown(n));
+    QX_SETDOMAIN(Value::listOf({4, 7, 9}));
+    sys(Sys::DOMAIN_POS) = n;
+    EXPECT_EQ(QX_ENUM(), Value(0));
+    EXPECT_EQ(QX_EID(), Value(0));
+    EXPECT_EQ(QX_EVALUE(), Value(""));
+    QX_DAE();
+    EXPECT_EQ(entries(), (std::vector<Value>{4, 7, 9}));
+    EXPECT_EQ(table(Pub::VARS).size(), 10u);
+    QX_GTNE();  // from no position to the first
+    EXPECT_EQ(QX_ENUM(), Value(1));
+  }
 }
