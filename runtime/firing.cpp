@@ -141,26 +141,22 @@ class FiringLoop {
   void noteAddress(Site& site, const std::string& name) const;
 
   // Every step that can run code counts a run. Only code changes the flags,
-  // QX_AS and the server table, so the active server's record is checked
-  // again only after a run, and looked up again only when the table or QX_AS
-  // has changed since, and a flag found clear is read again only after a
-  // run: the tests between two positions, or around a missing main
-  // resistance, cost nothing.
+  // QX_AS and the server table, so the active server's record is found
+  // again only after a run, and a flag found clear is read again only after
+  // a run: the tests between two positions, or around a missing main
+  // resistance, cost nothing. The record is found by its position, as the
+  // loop's every reader would find it: code may have put another record
+  // there, by whatever route, and no count of the table's changes sees all.
   List& server() {
-    if (serverCheckedAt_ != runs_) checkServer();
+    if (serverCheckedAt_ != runs_) findServer();
     return *server_;
   }
-  void checkServer() {
+  void findServer() {
     serverCheckedAt_ = runs_;
-    List& servers = table(Pub::SERVERS);
-    if (server_ && serversId_ == servers.id() && serverChanges_ == servers.changes() &&
-        serverIndex_ == activeIndex()) {
-      return;
-    }
+    // Most runs leave the record in its place: holding it again costs no count.
+    const Value& record = std::as_const(table(Pub::SERVERS)).at(activeIndex());
+    if (record.isList() && record.list() == server_) return;
     server_ = activeServer();
-    serversId_ = servers.id();
-    serverChanges_ = servers.changes();
-    serverIndex_ = activeIndex();
   }
   bool flagSet(size_t field, uint64_t& clearAt) {
     if (clearAt == runs_) return false;
@@ -212,10 +208,7 @@ class FiringLoop {
   Sites& sites_;
   uint64_t runs_ = 1;
   ListRef server_;
-  uint64_t serverCheckedAt_ = 0;  // the run after which server_ was last checked
-  uint64_t serversId_ = 0;
-  uint64_t serverChanges_ = 0;
-  Value serverIndex_;
+  uint64_t serverCheckedAt_ = 0;  // the run after which server_ was last found
   uint64_t shutDownClearAt_ = 0;
   uint64_t restartClearAt_ = 0;
   NotedAddress start_;

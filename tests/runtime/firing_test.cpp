@@ -83,6 +83,28 @@ Value stopDiscarded(platform::Args) {
   return Value();
 }
 
+ListRef replacedServer;
+
+// REPLACE_SERVER(field, value): puts a copy of the active server's record,
+// with that field set, in the record's place through element access, as a
+// program's procedure may. The record replaced is kept, so that a loop that
+// still reads it can be stopped.
+Value replaceServer(platform::Args a) {
+  replacedServer = activeServer();
+  ListRef copy = List::make();
+  for (size_t i = 1; i <= replacedServer->size(); ++i) copy->append(replacedServer->at(i));
+  copy->at(static_cast<size_t>(platform::arg(a, 0).number())) = platform::arg(a, 1);
+  table(Pub::SERVERS).at(activeIndex()) = Value(copy);
+  return Value();
+}
+
+// Shuts down the active server's record and the one it replaced.
+Value stopBoth(platform::Args) {
+  QX_SHUTDOWN();
+  if (replacedServer) replacedServer->at(Server::SHUTDOWN) = true;
+  return Value();
+}
+
 }  // namespace
 
 class Firing : public testing_support::RuntimeTest {
@@ -441,6 +463,42 @@ TEST_F(Firing, ANewServerTableWhereTheDiscardedOneStoodIsANewTable) {
   // The new server is shut down: the loop ends after P1.
   EXPECT_EQ(callLog(), Log{"P1"});
   discardedServer = {};
+}
+
+// The shutdown and restart flags and the firing order come from the record
+// that stands in the server's place now, also when code put a new record
+// there through element access.
+TEST_F(Firing, AServerRecordPutInPlaceByElementAccessIsTheOneRead) {
+  platform::registerProcedure("REPLACE_SERVER", replaceServer);
+  platform::registerProcedure("STOP_BOTH", stopBoth);
+  auto replacing = [](size_t field, const char* value) {
+    return "REPLACE_SERVER(" + std::to_string(field) + ", " + value + ")";
+  };
+  struct Case {
+    std::string replace;  // run after P1
+    size_t stop;          // the call after which both records are shut down
+    Log expected;
+  } cases[] = {
+      {replacing(Server::SHUTDOWN, ".T."), 3, {"P1"}},
+      // P1's sequence completes, then the scan starts again from the circuit.
+      {replacing(Server::RESTART, ".T."), 2, {"P1", "P1"}},
+      // The order is read at the next branch: the next cycle's.
+      {replacing(Server::FIRE_ORDER, "2"), 6, {"P1", "P2", "P3", "P3", "P2", "P1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replace);
+    fresh();
+    QX_NEWSERVER("S1", "Slave", "0");
+    circuit("C");
+    branch("B");
+    for (const char* name : {"P1", "P2", "P3"}) position(name);
+    actions()[1] = c.replace;
+    actions()[c.stop] = "STOP_BOTH()";
+    QX_FIREON();
+    EXPECT_EQ(callLog(), c.expected);
+    EXPECT_EQ(serverField(Server::RESTART), Value(false));
+    replacedServer = {};
+  }
 }
 
 TEST_F(Firing, APositionFiredAgainInANewRuntimeRunsItsNewBinding) {
