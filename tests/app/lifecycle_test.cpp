@@ -123,7 +123,9 @@ TEST_P(OneBox, FailuresWhileTheBoxIsUpOpenNoBoxAndAreLogged) {
   EXPECT_EQ(count(text, "Error BASE/0  first</p>"), 1u);
   EXPECT_EQ(count(text, "Error BASE/0  again</p>"), c.blocks - 1);
   EXPECT_EQ(count(text, "more failures"), c.counted.empty() ? 0u : 1u);
-  if (!c.counted.empty()) EXPECT_THAT(text, testing::EndsWith(c.counted + "<BR>\r\n<HR>\r\n</BODY></HTML>"));
+  if (!c.counted.empty()) {
+    EXPECT_THAT(text, testing::EndsWith(c.counted + "<BR>\r\n<HR>\r\n</BODY></HTML>"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,4 +133,4 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(WhileTheBoxIsUp{"Once", 1, 2, ""},
                     WhileTheBoxIsUp{"OnEveryPass", 50, 11,
                                     "And 40 more failures while the error box was shown, not logged"}),
-    [](const testing::TestParamInfo<WhileTheBoxIsUp>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<WhileTheBoxIsUp>& p) { return std::string(p.param.name); });
