@@ -328,13 +328,17 @@ std::string connectionText(const Value& number) { return platform::numberText(nu
 Value QX_CVSER() {
   Frame f("QX_CVSER");
   if (!atLevel2()) return Value();
+  // An open has just read the count; a table that was open already is
+  // asked afresh.
+  bool opening = !sys(Sys::TABLE_OPEN).isTrue();
   QX_OVFILE(kMessageTable);
+  double count = opening ? tables::countSeen() : tables::recordCount();
+  Value& cursor = serverField(Server::READ_CURSOR);
   if (serverField(Server::FIRST_POLL).isTrue()) {
-    serverField(Server::READ_CURSOR) = tables::recordCount();
+    cursor = count;
     serverField(Server::FIRST_POLL) = false;
   }
-  Value& cursor = serverField(Server::READ_CURSOR);
-  if (tables::recordCount() <= cursor.number()) {
+  if (count <= cursor.number()) {
     QX_CVFILE();
     return Value();
   }

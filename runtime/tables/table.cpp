@@ -25,13 +25,17 @@ std::string aliasOf(std::string_view path) {
 std::unique_ptr<Table> Table::open(const std::string& path) {
   std::unique_ptr<DbfFile> file = DbfFile::open(path);
   if (!file) return nullptr;
-  std::unique_ptr<Table> table(new Table(std::move(file)));
-  table->go(1);
-  return table;
+  return std::unique_ptr<Table>(new Table(std::move(file)));
 }
 
+// At record 1, or at the end of an empty table, by the count that the open
+// has just read.
 Table::Table(std::unique_ptr<DbfFile> file)
-    : file_(std::move(file)), alias_(aliasOf(file_->path())), record_(file_->layout().blankRecord()) {}
+    : file_(std::move(file)),
+      alias_(aliasOf(file_->path())),
+      record_(file_->layout().blankRecord()),
+      atEnd_(file_->seen() == 0),
+      stale_(!atEnd_) {}
 
 void Table::close() { unlock(); }
 
@@ -207,6 +211,11 @@ void Table::go(double recno) {
   }
 }
 
-double Table::recordCount() { return std::max(file_->count(), appended_ ? recno_ : 0); }
+double Table::recordCount() {
+  file_->count();
+  return countSeen();
+}
+
+double Table::countSeen() const { return std::max(file_->seen(), appended_ ? recno_ : 0); }
 
 }  // namespace tables

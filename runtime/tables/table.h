@@ -51,6 +51,7 @@ class Table {
   void go(double recno);
   double recno() const { return recno_; }
   double recordCount();
+  double countSeen() const;
 
  private:
   explicit Table(std::unique_ptr<DbfFile> file);

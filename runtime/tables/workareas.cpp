@@ -164,4 +164,9 @@ double recordCount() {
   return t ? t->recordCount() : 0;
 }
 
+double countSeen() {
+  TableRef t = slot();
+  return t ? t->countSeen() : 0;
+}
+
 }  // namespace tables

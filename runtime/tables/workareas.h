@@ -95,5 +95,8 @@ double recno();
 // committed appends count, and so does this area's own pending append. A
 // header whose structure has changed since the open raises EG_CORRUPTION.
 double recordCount();
+// The same with no new read: the highest count that this area's open has
+// read, which just after the open is the count the open read.
+double countSeen();
 
 }  // namespace tables
