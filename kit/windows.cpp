@@ -33,6 +33,8 @@ constexpr std::chrono::milliseconds kShowTimeout{5000};
 
 bool onScreen(const WindowWidget& w) { return w.windowHandle() && w.windowHandle()->isExposed() && w.painted(); }
 
+// User input waits meanwhile: on Windows the initialisation callback runs
+// before the message loop takes any, and it runs after this.
 void waitUntilPainted(const WindowWidget& w) {
   if (onScreen(w)) return;
   QEventLoop loop;
@@ -42,7 +44,7 @@ void waitUntilPainted(const WindowWidget& w) {
     if (onScreen(w)) loop.exit();
   });
   poll.start(5);
-  runLoop([&loop] { loop.exec(); }, [&loop] { loop.exit(); });
+  runLoop([&loop] { loop.exec(QEventLoop::ExcludeUserInputEvents); }, [&loop] { loop.exit(); });
 }
 
 // The entries of the window and of everything it holds are released.

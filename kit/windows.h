@@ -50,7 +50,8 @@ void ENDWINDOW();
 Handle GETFORMHANDLE(std::string_view name);
 
 // Shows each window, waits until it is on screen and painted, runs its
-// initialisation callback; then runs the message loop unless noWait.
+// initialisation callback; then runs the message loop unless noWait. User
+// input that comes meanwhile waits, and is taken only after the callback.
 void ACTIVATEWINDOW(const std::vector<std::string>& names, bool noWait);
 
 // "Release": releases the window. Releasing the main window releases all

@@ -2,7 +2,8 @@
 # The real program under Xvfb: its window and title, the right-to-left
 # layout on a screenshot, each button changing only its label's pixels, the
 # greeting reaching ALSA (pointed at a file), the window without its
-# greeting, the window with the source tree's kit/ out of reach, and the
+# greeting, the window with the source tree's kit/ out of reach, a click
+# while the window is being shown, which waits for the greeting, and the
 # menu item ending the process with exit code 0.
 #   e2e_test.sh PATH/TO/telmo
 set -euo pipefail
@@ -24,6 +25,7 @@ convert=/usr/bin/convert  # ImageMagick's own
 title="برنامج TELMO الاصدار الاول"
 client_width=521  # 527 less the frame
 menu_height=20
+window_x=13 window_y=36  # the client area's corner on the screen: 10, 10 and the frame
 
 source "$source_tree/tests/support/checks.sh"
 
@@ -35,6 +37,19 @@ EOF
 export HOME=$work/home XDG_CONFIG_HOME=$work/home
 unset ALSA_CONFIG_PATH
 
+# The first shown window of that name, "" after 10 s. Looked for again at
+# once, not every half second as --sync does, so that what follows comes
+# while a window is still being shown.
+shown_window() {
+  local w=""
+  for _ in $(seq 2000); do
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+    [ -n "$w" ] && break
+    sleep 0.005
+  done
+  echo "$w"
+}
+
 # Starts a command from a folder and waits for the program's window: sets
 # pid, wid.
 start() { # folder command...
@@ -42,7 +57,22 @@ start() { # folder command...
   shift
   (cd "$folder" && exec "$@" 2>"$work/stderr") &
   pid=$!
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name TELMO | head -1) || true
+  wid=$(shown_window TELMO)
+  [ -z "$wid" ] || painted || fail "the window was not painted"
+}
+
+# Waits until the window shows its controls: the about button's face is
+# light.
+painted() {
+  local x y w h
+  read -r x y w h <<<"$about_button"
+  for _ in $(seq 200); do
+    shot "$work/painted.png"
+    awk -v m="$("$convert" "$work/painted.png" -crop "${w}x${h}+$((client_width - x - w))+$((y + menu_height))" +repage \
+      -colorspace Gray -format "%[fx:mean]" info:)" 'BEGIN { exit !(m > 0.5) }' && return 0
+    sleep 0.05
+  done
+  return 1
 }
 
 # Ends the program that start started.
@@ -177,7 +207,7 @@ if [ -n "$wid" ]; then
   click_changes_only_its_label "${controls[0]}"
   [ ! -e "$work/OUT" ] || fail "something was played without Besm.wav"
 else
-  fail "no window appeared without Besm.wav"
+  fail "no window appeared without Besm.wav: $(cat "$work/stderr")"
 fi
 stop
 
@@ -201,6 +231,29 @@ if "${hide_kit[@]}" true 2>/dev/null; then
 else
   echo "skipped: no mount namespace can be made here (unshare)"
 fi
+
+echo "-- a click while the window is being shown runs after the greeting"
+# The about button is clicked every few milliseconds from before the window
+# is there, at its place on the screen (the window stands at 10, 10, and
+# there is no window manager), each click a press and a release at once: its
+# box comes up only once the greeting has played all its samples.
+rm -f "$work/OUT"
+read -r x y w h <<<"$about_button"
+clicks=()
+for _ in $(seq 3000); do clicks+=(mousedown 1 mouseup 1 sleep 0.002); done
+xdotool mousemove $((window_x + client_width - x - w / 2)) $((window_y + menu_height + y + h / 2)) "${clicks[@]}" &
+clicker=$!
+start "$work/run" "$program"
+box=$(shown_window "حول المبرمج")
+played=$(cmp -s <(tail -c +45 "$wav") "$work/OUT" && echo yes || true)
+kill "$clicker"
+wait "$clicker" 2>/dev/null || true
+if [ -n "$box" ]; then
+  [ "$played" = yes ] || fail "the click ran before the greeting had played"
+else
+  fail "the clicks on the about button were lost"
+fi
+stop
 
 finish
 echo "all end-to-end checks passed"
