@@ -159,7 +159,7 @@ TEST(Conversation, NothingGoesOutOnAConnectionThatItsPeerHungUp) {
 // field, it would name the server that listens here under its first 64
 // characters, which would then serve a target's requests or send a
 // sender's answers back to itself. A name that fits once trimmed reaches
-// its server.
+// its server, and the data, which names nobody, is still cut to its field.
 TEST(Conversation, ANameLongerThanItsFieldIsRefused) {
   SharedFolder folder;
   const std::string cut(64, 'S');
@@ -197,7 +197,10 @@ TEST(Conversation, ANameLongerThanItsFieldIsRefused) {
       {"sender", longSender, "QX_R1"},
       {"target of a connect", server(folder, "Client", {longer}, {{"connect", kConnect}}), "QX_R4"},
       {"target of data, beside one that fits", grown, "QX_R2"},
-      {"target that fits once trimmed", server(folder, "Spaced", {"   " + cut + " "}, {{"connect", kConnect}}), nullptr},
+      {"target that fits once trimmed",
+       server(folder, "Spaced", {"   " + cut + " "},
+              {{"connect", kConnect}, {"send", {"QX_CSD('" + std::string(300, 'd') + "')"}}}),
+       nullptr},
   };
   for (Misfit& m : misfits) {
     SCOPED_TRACE(m.what);
@@ -222,12 +225,14 @@ TEST(Conversation, ANameLongerThanItsFieldIsRefused) {
     EXPECT_NE(log.find("error error 34"), std::string::npos) << log;
     EXPECT_NE(log.find(m.field), std::string::npos) << log;
   }
+  ASSERT_TRUE(listening.expect("data")) << listening.log();
   ASSERT_TRUE(listening.run("input"));
   EXPECT_EQ(listening.finish(), 0);
-  EXPECT_EQ(listening.reports(), (std::vector<std::string>{"connect Other", "connect Spaced"}))
-      << "no data, and no request meant for the longer name";
+  EXPECT_EQ(listening.reports(),
+            (std::vector<std::string>{"connect Other", "connect Spaced", "data", "input " + std::string(254, 'd')}))
+      << "only what fits, and no request meant for the longer name";
   plain::Table messages(folder.messages());
-  EXPECT_EQ(messages.count(), 2u) << "the two connects that fit";
+  EXPECT_EQ(messages.count(), 3u) << "the two connects that fit, and the data";
   plain::Table registry(folder.path("QX1.DBF"));
   std::vector<std::string> registered;
   for (uint32_t n = 1; n <= registry.count(); ++n) registered.push_back(registry.read(n).get("QX_F1"));
