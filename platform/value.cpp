@@ -54,8 +54,11 @@ const std::string& Value::textFault() const {
 
 std::string& Value::textFault() {
   typeFault("text");
-  v_ = std::string();
-  return std::get<std::string>(v_);
+  // A scratch text, emptied each time: whatever the caller writes into it,
+  // the value keeps what it held.
+  static std::string scratch;
+  scratch.clear();
+  return scratch;
 }
 
 Date Value::date() const {

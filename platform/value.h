@@ -99,7 +99,8 @@ class Value {
   bool isTrue() const { return isLogical() && std::get<bool>(v_); }
 
   // Typed access. A value of another type raises an argument error; when the
-  // handler lets it pass, the accessor yields the type's empty value.
+  // handler lets it pass, the accessor yields the type's empty value and the
+  // value is left as it was (a write through text() goes to a scratch text).
   bool logical() const {
     if (auto* b = std::get_if<bool>(&v_)) [[likely]] return *b;
     return logicalFault();

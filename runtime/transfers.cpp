@@ -1,5 +1,8 @@
 #include "runtime/transfers.h"
 
+#include <vector>
+
+#include "platform/error.h"
 #include "platform/frames.h"
 #include "platform/names.h"
 #include "platform/text.h"
@@ -92,11 +95,23 @@ Value QX_ADDMARK(const Value& mark, const Value& atom, const Value& shell, const
   SubshellIds ids =
       resolveSubshell(activeIndex(), atom, shell, subshell, {Exact | Trimmed | Upper, Prefix | Trimmed | Upper,
                                                               Exact | Trimmed | Upper});
-  std::string prefix(platform::trimmed(mark.text()));
+  // Every name is checked before the first one changes: a mark or a name
+  // that is no text raises with the names as they were.
+  bool texts = mark.isText();
+  std::vector<ListRef> marked;
   List& store = table(Pub::VARS);
-  for (size_t i = 1; i <= store.size(); ++i) {
+  for (size_t i = 1; i <= store.size() && texts; ++i) {
     ListRef e = recordAt(store, i);
     if (!variableIn(*e, ids)) continue;
+    texts = e->at(Electron::ELECTRON_NAME).isText();
+    marked.push_back(std::move(e));
+  }
+  if (!texts) {
+    platform::raiseArgument("electron name");
+    return Value();
+  }
+  std::string prefix(platform::trimmed(mark.text()));
+  for (const ListRef& e : marked) {
     Value& name = e->at(Electron::ELECTRON_NAME);
     name = prefix + std::string(platform::trimmed(name.text()));
   }

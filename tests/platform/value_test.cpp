@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/error.h"
 
 using namespace platform;
@@ -40,6 +42,18 @@ TEST(Value, WrongTypeAccessRaisesArgumentError) {
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.error().genCode, EG_ARG);
   }
+}
+
+// A fault that the handler lets pass yields an empty text, and the value
+// keeps what it held, also through the access that could write.
+TEST(Value, TypeFaultLetPassLeavesTheValueAsItWas) {
+  installErrorHandler([](const Error&) { return Value(); }, "TEST");
+  Value v = 7;
+  v.text() += "written";
+  EXPECT_EQ(v, Value(7));
+  EXPECT_EQ(v.text(), "");
+  EXPECT_EQ(std::as_const(v).text(), "");
+  removeErrorHandler();
 }
 
 TEST(List, SharedByReferenceTextsCopied) {

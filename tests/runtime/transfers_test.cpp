@@ -1,12 +1,14 @@
 #include "runtime/transfers.h"
 
 #include "fixture.h"
+#include "platform/eval.h"
 #include "runtime/datatree.h"
 #include "runtime/domain.h"
 #include "runtime/records.h"
 #include "runtime/servers.h"
 
 using namespace runtime;
+using testing_support::raisedCode;
 
 class Transfers : public testing_support::RuntimeTest {
  protected:
@@ -101,4 +103,17 @@ TEST_F(Transfers, MarkTrimsAndMatchesAtomAndSubshellExactly) {
   EXPECT_EQ(namesIn(1), (std::vector<Value>{"m_a", "blk", "m_b"}));
   QX_ADDMARK("m_", "DATA", "KEY", "SRC");
   EXPECT_EQ(namesIn(1), (std::vector<Value>{"m_m_a", "blk", "m_m_b"}));
+}
+
+// A name that is no text fails the call before any electron is renamed,
+// with or without a handler that takes the default.
+TEST_F(Transfers, MarkThatFailsRenamesNothing) {
+  appendElectron({1, 1, 1}, 1, 7, 0);  // after " a " and "b" in SRC
+  const std::vector<Value> before = namesIn(1);
+  const char* call = "QX_ADDMARK('m', 'Data', 'Key', 'Src')";
+  EXPECT_EQ(raisedCode([&] { platform::evaluate(call); }), platform::EG_ARG);
+  EXPECT_EQ(namesIn(1), before);
+  platform::installErrorHandler([](const platform::Error&) { return Value(); }, "TEST");
+  platform::evaluate(call);
+  EXPECT_EQ(namesIn(1), before);
 }
