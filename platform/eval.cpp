@@ -28,9 +28,11 @@ struct Node {
   std::vector<Node> kids;
   int height = 1;  // of the tree below and including this node
   // Resolved on first use. Procedure entries and public variables never
-  // move, so a resolved pointer stays good.
+  // move, so a resolved pointer stays good, a variable's as long as the
+  // store is not cleared.
   mutable const ProcedureEntry* proc = nullptr;
   mutable Value* slot = nullptr;
+  mutable uint64_t slotGeneration = 0;
 };
 
 constexpr int kMaxNodes = 20000;
@@ -394,8 +396,13 @@ Value evalNode(const Node& n);
 
 // The variable a node names, when it is one that exists.
 const Value* variableSlot(const Node& n) {
-  if (n.kind == Node::Kind::Variable && !n.slot) n.slot = findPublic(n.name);
-  return n.kind == Node::Kind::Variable ? n.slot : nullptr;
+  if (n.kind != Node::Kind::Variable) return nullptr;
+  // Looked up again while it does not exist, and after the store was cleared.
+  if (!n.slot || n.slotGeneration != publicGeneration()) {
+    n.slot = findPublic(n.name);
+    n.slotGeneration = publicGeneration();
+  }
+  return n.slot;
 }
 
 // A logical operand of .AND., .OR. or .NOT.

@@ -77,6 +77,11 @@ Value readPublic(std::string_view name) {
 
 void assignPublic(std::string_view name, Value v) { publicVariable(name) = std::move(v); }
 
+void clearPublicVariables() {
+  ++detail::publicGeneration;
+  variables().clear();
+}
+
 void registerProcedure(std::string_view name, Procedure fn, Passing passing) {
   auto& procs = procedures();
   if (auto it = procs.find(name); it != procs.end()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,7 +16,7 @@ namespace platform {
 
 // --- Public variables --------------------------------------------------
 // A public variable is created holding false and lives until the process
-// ends, so a reference to it stays valid.
+// ends (or the store is cleared), so a reference to it stays valid.
 
 // The variable of that name, created (holding false) when it does not
 // exist. A name that is no valid variable name raises an argument error.
@@ -28,6 +29,16 @@ Value readPublic(std::string_view name);
 void assignPublic(std::string_view name, Value v);
 // A letter or underscore, then letters, digits and underscores.
 bool validName(std::string_view name);
+
+// Removes every public variable, as if the process had started afresh, for
+// a program run again in the same process (each test of a test program).
+// References kept to variables are void afterwards: their holders compare
+// publicGeneration() with the one they found them in, and look again.
+void clearPublicVariables();
+namespace detail {
+inline uint64_t publicGeneration = 0;
+}
+inline uint64_t publicGeneration() { return detail::publicGeneration; }
 
 // --- Procedures -------------------------------------------------------
 // Arguments as given: a procedure can tell how many there were. A missing

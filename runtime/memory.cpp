@@ -1,6 +1,8 @@
 #include "runtime/memory.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "platform/error.h"
 #include "platform/frames.h"
@@ -99,6 +101,11 @@ List& scratchList() {
 const char* publicName(Pub p) { return kNames[static_cast<size_t>(p)]; }
 
 Value& detail::bindPublic(Pub p) {
+  // The store was cleared since the slots were found: every one is void.
+  if (slotsGeneration != platform::publicGeneration()) {
+    std::fill(std::begin(slots), std::end(slots), nullptr);
+    slotsGeneration = platform::publicGeneration();
+  }
   Value*& slot = slots[static_cast<size_t>(p)];
   slot = &platform::publicVariable(kNames[static_cast<size_t>(p)]);
   return *slot;

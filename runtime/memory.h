@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
+#include "platform/names.h"
 #include "platform/value.h"
 #include "runtime/records.h"
 
@@ -58,12 +60,13 @@ const char* publicName(Pub p);
 namespace detail {
 Value& bindPublic(Pub p);
 inline constinit Value* slots[static_cast<size_t>(Pub::kCount)] = {};
+inline constinit uint64_t slotsGeneration = 0;  // of the public store the slots were found in
 }  // namespace detail
 
 // The variable itself.
 inline Value& pub(Pub p) {
   Value* slot = detail::slots[static_cast<size_t>(p)];
-  return slot ? *slot : detail::bindPublic(p);
+  return slot && detail::slotsGeneration == platform::publicGeneration() ? *slot : detail::bindPublic(p);
 }
 // The list a variable holds. Before QX_ON has run there is none: that is an
 // argument error, after which an empty scratch list stands in.

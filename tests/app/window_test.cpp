@@ -19,6 +19,7 @@
 #include "app/startup.h"
 #include "errors/error_map.h"
 #include "kit/box_watcher.h"
+#include "kit/controls.h"
 #include "kit/ink.h"
 #include "kit/qt_text.h"
 #include "platform/cp1256.h"
@@ -78,6 +79,12 @@ const std::pair<std::string, std::string_view> kOccasions[] = {
     {"lbl8", "حسبنا الله ونعم الوكيل"_cp1256},
 };
 
+// The tests share one window: one that fills the labels empties them
+// again, so that every test finds them as the program shows them first.
+void emptyLabels() {
+  for (const auto& [label, text] : kOccasions) kit::SETPROPERTY("win1", label, "Value", Value(""));
+}
+
 // Presses each occasion button, then checks its label with the text it got.
 void forEachFilledLabel(const std::function<void(QLabel*, std::string_view)>& check) {
   for (size_t i = 0; i < std::size(kOccasions); ++i) {
@@ -85,6 +92,7 @@ void forEachFilledLabel(const std::function<void(QLabel*, std::string_view)>& ch
     click("btn" + std::to_string(i + 1));
     check(control<QLabel>(kOccasions[i].first), kOccasions[i].second);
   }
+  emptyLabels();
 }
 
 std::vector<std::string> allLabels() {
@@ -186,6 +194,7 @@ TEST(Window, EachButtonFillsOnlyItsOwnLabelAndPressingAgainChangesNothing) {
   // The leading and trailing blanks reach the widgets too.
   EXPECT_TRUE(control<QLabel>("lbl2")->text().startsWith(' '));
   EXPECT_TRUE(control<QLabel>("lbl4")->text().endsWith(' '));
+  emptyLabels();
 }
 
 // Static left-aligned text of a window whose children keep their own

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
+#include "platform/eval.h"
 
 using namespace platform;
 
@@ -28,6 +29,19 @@ TEST(PublicVariables, MissingAndInvalidNamesRaise) {
   for (const char* bad : {"", "1A", "A B", "A-B"}) {
     EXPECT_THROW(publicVariable(bad), RuntimeError) << bad;
   }
+}
+
+// A cleared store has no variables; a text parsed before the clearing
+// finds the variable made after it, or none.
+TEST(PublicVariables, ClearedStoreStartsEmpty) {
+  assignPublic("NV_KEPT", 1);
+  ExprRef read = parse("NV_KEPT + 1");
+  EXPECT_EQ(evaluate(*read), Value(2));
+  clearPublicVariables();
+  EXPECT_EQ(findPublic("NV_KEPT"), nullptr);
+  EXPECT_THROW(evaluate(*read), RuntimeError);
+  assignPublic("NV_KEPT", 10);
+  EXPECT_EQ(evaluate(*read), Value(11));
 }
 
 namespace {

@@ -1,5 +1,6 @@
-// A fresh runtime for each test: the procedures registered, QX_ON run, the
-// console recorded, and a log that test procedures write their calls into.
+// A fresh runtime for each test: the procedures registered, a clean public
+// store, QX_ON run, the console recorded, and a log that test procedures
+// write their calls into.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -44,6 +45,8 @@ class RuntimeTest : public ::testing::Test {
       return true;
     }();
     (void)registered;
+    // A clean public store, so that no test sees what an earlier one left.
+    platform::clearPublicVariables();
     runtime::QX_ON();
     callLog().clear();
   }

@@ -68,6 +68,18 @@ TEST_F(Memory, SecondOnResetsEverything) {
   EXPECT_EQ(sys(Sys::SHARED_FOLDER), Value(""));
 }
 
+// After the public store is cleared, the runtime's tables are new variables,
+// found again by name, and QX_ON fills them.
+TEST_F(Memory, ClearedStoreIsFoundAgain) {
+  QX_NEWSERVER("S", "Slave", "0");
+  platform::clearPublicVariables();
+  EXPECT_EQ(platform::findPublic("QX_SERVERS"), nullptr);
+  QX_ON();
+  EXPECT_EQ(&pub(Pub::SERVERS), platform::findPublic("QX_SERVERS"));
+  EXPECT_TRUE(table(Pub::SERVERS).empty());
+  EXPECT_EQ(platform::evaluate("QX_SYSMEM[8]"), Value(1));
+}
+
 TEST_F(Memory, CounterGetters) {
   Value (*getters[])() = {QX_AC, QX_SC,  QX_SSC,  QX_EC,     QX_VC,  QX_RC,
                           QX_CC, QX_BC, QX_RESC, QX_VETOSC, QX_CHC, QX_CONC};
