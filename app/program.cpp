@@ -5,9 +5,11 @@
 #include "errors/handler.h"
 #include "errors/procedures.h"
 #include "kit/application.h"
+#include "kit/windows.h"
 #include "native/procedures.h"
 #include "platform/error.h"
 #include "runtime/procedures.h"
+#include "runtime/tables/workareas.h"
 
 namespace app {
 
@@ -20,6 +22,8 @@ void registerProgramProcedures() {
 
 void runProgram() {
   registerProgramProcedures();
+  // Releasing the main window closes the runtime's tables as well.
+  kit::setReleaseHook(tables::closeAll);
   try {
     errors::ERRORSYS();
     INIT_TELMO();

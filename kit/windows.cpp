@@ -11,7 +11,6 @@
 #include "kit/state.h"
 #include "kit/window_widget.h"
 #include "platform/text.h"
-#include "runtime/tables/workareas.h"
 
 namespace kit {
 
@@ -25,6 +24,11 @@ std::vector<Handle>& definitions() {
 Handle& lastActivated() {
   static Handle h = 0;
   return h;
+}
+
+ReleaseHook& releaseHook() {
+  static ReleaseHook hook = nullptr;
+  return hook;
 }
 
 // A window that no window manager shows, or that never paints, must not
@@ -62,7 +66,7 @@ void forget(Handle window) {
     }
   }
   releaseSystemResources();
-  tables::closeAll();
+  if (releaseHook()) releaseHook()();
   endProcess();
 }
 
@@ -139,6 +143,8 @@ platform::Value DOMETHOD(std::string_view window, std::string_view method) {
   }
   return {};
 }
+
+void setReleaseHook(ReleaseHook hook) { releaseHook() = hook; }
 
 void releaseWindow(Handle window) {
   WindowWidget* w = windowOf(window);

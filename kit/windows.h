@@ -55,11 +55,17 @@ Handle GETFORMHANDLE(std::string_view name);
 void ACTIVATEWINDOW(const std::vector<std::string>& names, bool noWait);
 
 // "Release": releases the window. Releasing the main window releases all
-// windows, frees the fonts and hot keys, closes all open tables and ends the
+// windows, frees the fonts and hot keys, runs the release hook and ends the
 // process with exit code 0. The close box, the system menu's close entry and
 // Alt+F4 do the same.
 platform::Value DOMETHOD(std::string_view window, std::string_view method);
 void releaseWindow(Handle window);
+
+// What the program closes when its main window's release ends it, beyond
+// what the kit holds (its open tables). The program sets it as it starts;
+// none by default.
+using ReleaseHook = void (*)();
+void setReleaseHook(ReleaseHook hook);
 
 }  // namespace kit
 

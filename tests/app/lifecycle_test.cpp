@@ -19,7 +19,10 @@
 #include "errors/error_log.h"
 #include "kit/box_watcher.h"
 #include "platform/error.h"
+#include "platform/text.h"
 #include "running_program.h"
+#include "runtime/tables/shared_tables.h"
+#include "runtime/tables/workareas.h"
 #include "support/temp_folder.h"
 
 using testing::ExitedWithCode;
@@ -28,6 +31,28 @@ using testing_support::runProgramThen;
 
 TEST(Lifecycle, TheMenuItemEndsTheProcessWithExitCodeZero) {
   EXPECT_EXIT(runProgramThen([] { testing_support::menuItem()->trigger(); }), ExitedWithCode(0), "");
+}
+
+// The program closes the runtime's tables as the window's release ends it:
+// a record appended and filled, not yet committed, is in the file after.
+TEST(Lifecycle, TheMenuItemClosesTheOpenTablesAsItEndsTheProcess) {
+  testing_support::TempFolder folder;
+  const std::string table = folder.path("QX1.DBF");
+  tables::createTable(table, tables::kServerRegistry.structure);
+  EXPECT_EXIT(runProgramThen([&] {
+                tables::selectFreeArea();
+                tables::useShared(table);
+                tables::append();
+                tables::assign("QX_F1", platform::Value("Server1"));
+                testing_support::menuItem()->trigger();
+              }),
+              ExitedWithCode(0), "");
+  tables::selectFreeArea();
+  ASSERT_TRUE(tables::useShared(table));
+  EXPECT_EQ(tables::recordCount(), 1);
+  tables::go(1);
+  EXPECT_EQ(platform::trimmed(tables::read("QX_F1").text()), "Server1");
+  tables::closeArea();
 }
 
 TEST(Lifecycle, TheCloseBoxEndsTheProcessWithExitCodeZero) {

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <QApplication>
+#include <cstdio>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -87,10 +88,11 @@ TEST_F(KitTest, StopInACallbackLeavesTheMessageLoop) {
 }
 
 // Releasing the main window, its close box and Alt+F4 end the process at
-// once with exit code 0, output flushed.
+// once with exit code 0, output flushed, after the program's release hook.
 class MainWindowEnd : public KitTest {
  protected:
   QWidget* mainWindow() {
+    setReleaseHook([] { std::fputs("release hook ran\n", stderr); });
     Handle h = defineWindow("", 0, {}, true);
     ENDWINDOW();
     ACTIVATEWINDOW({windowName()}, true);
@@ -105,7 +107,7 @@ TEST_F(MainWindowEnd, Release) {
         DOMETHOD(windowName(), "Release");
         std::abort();
       },
-      testing::ExitedWithCode(0), "");
+      testing::ExitedWithCode(0), "release hook ran");
 }
 
 TEST_F(MainWindowEnd, CloseBox) {
@@ -114,7 +116,7 @@ TEST_F(MainWindowEnd, CloseBox) {
         mainWindow()->close();
         std::abort();
       },
-      testing::ExitedWithCode(0), "");
+      testing::ExitedWithCode(0), "release hook ran");
 }
 
 TEST_F(MainWindowEnd, AltF4) {
@@ -123,5 +125,5 @@ TEST_F(MainWindowEnd, AltF4) {
         QTest::keyClick(mainWindow(), Qt::Key_F4, Qt::AltModifier);
         std::abort();
       },
-      testing::ExitedWithCode(0), "");
+      testing::ExitedWithCode(0), "release hook ran");
 }
