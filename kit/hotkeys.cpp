@@ -22,9 +22,15 @@ Handle defineHotKey(std::string_view window, int id, std::string_view keys, Call
   return e.handle;
 }
 
+// The shortcut goes once control is back in the event loop, since this may
+// run from its own action; it takes no keys from now on.
 void unregisterHotKey(Handle window, int id) {
   for (Entry& e : controlTable()) {
-    if (e.type == "HOTKEY" && e.window == window && e.hotKeyId == id && e.object) delete e.object.data();
+    if (e.type != "HOTKEY" || e.window != window || e.hotKeyId != id || !e.object) continue;
+    auto* shortcut = static_cast<QShortcut*>(e.object.data());
+    shortcut->setEnabled(false);
+    shortcut->deleteLater();
+    e.object = nullptr;
   }
 }
 

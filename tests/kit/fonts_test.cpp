@@ -1,10 +1,12 @@
 // Fonts: their pixel height, the faces fontconfig gives "Arial", and their
-// release together with the hot keys.
+// release together with the hot keys; a hot key released by its own action.
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QPointer>
 #include <QShortcut>
+#include <QTest>
 #include <QTextLayout>
 
 #include "kit/kit_fixture.h"
@@ -69,4 +71,27 @@ TEST_F(KitTest, SystemResourcesAreReleasedEntryByEntry) {
   EXPECT_FALSE(entryOf(font)->font.has_value());
   // A font is made anew when asked for again.
   EXPECT_NE(fontFor({.face = "Arial", .points = 11}), font);
+}
+
+// A hot key may unregister itself from its own action: its shortcut is not
+// deleted under its own handler but once the event loop has it back, and
+// takes no keys from then on.
+TEST_F(KitTest, AHotKeyUnregisteredByItsOwnActionGoesAfterIt) {
+  Handle h = defineWindow();
+  ENDWINDOW();
+  ACTIVATEWINDOW({windowName()}, true);
+  int runs = 0;
+  Handle key = defineHotKey(windowName(), 3, "Ctrl+K", Callback("T", [&] {
+                              ++runs;
+                              unregisterHotKey(h, 3);
+                            }));
+  QPointer<QObject> shortcut = entryOf(key)->object;
+  QTest::keyClick(widget(h), Qt::Key_K, Qt::ControlModifier);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(entryOf(key)->object, nullptr);
+  ASSERT_NE(shortcut, nullptr);
+  QTest::keyClick(widget(h), Qt::Key_K, Qt::ControlModifier);
+  EXPECT_EQ(runs, 1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(shortcut, nullptr);
 }
