@@ -1,12 +1,15 @@
 #include "kit/application.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -34,11 +37,31 @@ void useOwnFonts() {
   if (access(own.c_str(), R_OK) == 0) setenv("FONTCONFIG_FILE", own.c_str(), 0);
 }
 
+// Qt warns at every start without XDG_RUNTIME_DIR. Such a start gets a
+// private folder of the user's under the temporary folder, the same from one
+// start to the next; when that one is not the user's alone, a new one.
+void useRuntimeFolder() {
+  if (const char* set = std::getenv("XDG_RUNTIME_DIR"); set && *set) return;
+  std::error_code noTemp;
+  std::filesystem::path tmp = std::filesystem::temp_directory_path(noTemp);
+  if (noTemp) return;
+  const std::string base = tmp.string() + "/" + program_invocation_short_name + "-runtime-";
+  std::string own = base + std::to_string(getuid());
+  mkdir(own.c_str(), 0700);
+  struct stat st {};
+  if (lstat(own.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
+    own = base + "XXXXXX";
+    if (!mkdtemp(own.data())) return;
+  }
+  setenv("XDG_RUNTIME_DIR", own.c_str(), 1);
+}
+
 }  // namespace
 
 QApplication& application() {
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
   useOwnFonts();
+  useRuntimeFolder();
   static int argc = 1;
   static char* argv[] = {program_invocation_name, nullptr};
   // Never deleted: the process ends by _exit, or with Qt's own teardown order.

@@ -10,7 +10,8 @@ namespace kit {
 
 // Starts Qt on first use. Before that FONTCONFIG_FILE is pointed at the
 // fonts.conf beside the executable, when there is one and FONTCONFIG_FILE
-// is not set already.
+// is not set already, and a private XDG_RUNTIME_DIR is made when none is
+// set.
 QApplication& application();
 
 // Dispatches every message waiting and returns.

@@ -36,6 +36,10 @@ pcm.!default { type file slave.pcm "null" file "$work/OUT" format "raw" }
 EOF
 export HOME=$work/home XDG_CONFIG_HOME=$work/home
 unset ALSA_CONFIG_PATH
+# Without a runtime folder of its own the program makes a private one.
+mkdir -p "$work/tmp"
+export TMPDIR=$work/tmp
+unset XDG_RUNTIME_DIR
 
 # The first shown window of that name, "" after 10 s. Looked for again at
 # once, not every half second as --sync does, so that what follows comes
@@ -164,6 +168,8 @@ greeting_played() {
   cmp -s <(tail -c +45 "$wav") "$work/OUT"
 }
 greeting_played || fail "the greeting's samples did not arrive at ALSA"
+[ ! -s "$work/stderr" ] || fail "the program wrote to standard error: $(cat "$work/stderr")"
+[ "$(stat -c %a "$work/tmp/telmo-runtime-$(id -u)")" = 700 ] || fail "no private runtime folder"
 
 shot "$work/window.png"
 # Right to left: the menu's one title stands at the right end of the bar.

@@ -61,7 +61,7 @@ done
 
 # --help names what the program reads from its environment.
 run --help
-for name in DISPLAY WAYLAND_DISPLAY FONTCONFIG_FILE XDG_STATE_HOME; do
+for name in DISPLAY WAYLAND_DISPLAY FONTCONFIG_FILE XDG_RUNTIME_DIR XDG_STATE_HOME; do
   grep -q "$name" "$work/out" || fail "--help does not name $name"
 done
 [ "$(wc -l <"$work/out")" -lt 40 ] || fail "--help is longer than a screen"
