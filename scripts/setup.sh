@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool imagemagick espeak-ng
   python3 python3-dbfread python3-dbf gdal-bin strace
   dpkg-dev file lintian desktop-file-utils  # the Debian package and its checks
+  glusterfs-server glusterfs-client procps  # the shared folder on a volume
 )
 
 source "$(dirname "${BASH_SOURCE[0]}")/install_missing.sh"
