@@ -94,7 +94,8 @@ std::optional<std::vector<Value>> recordNames(bool connect, const List& names) {
 // its field would address another server: one that does not fit refuses
 // the whole operation. A target with no connection open gets no veto, data
 // or disconnect record. False when a target got no record for either
-// reason.
+// reason, or because its file lock was not had; the other targets' records
+// are written all the same.
 bool throughTable(Op op, const Value& operand) {
   static constexpr const char* kOpCodes[] = {"1", "2", "3", "4"};
   const char* opCode = kOpCodes[static_cast<int>(op)];
@@ -123,16 +124,16 @@ bool throughTable(Op op, const Value& operand) {
       continue;
     }
     Value numberText = connectionText(number);
-    if (op == Op::Disconnect) {
-      appendLocked({{"OP_CODE", opCode}, {"QX_R1", sender}, {"QX_R2", target}, {"QX_R4", numberText}});
-    } else {
-      appendLocked({{"OP_CODE", opCode},
-                    {"QX_R1", sender},
-                    {"QX_R2", target},
-                    {"QX_R3", operand},
-                    {"QX_R4", numberText},
-                    {"QX_R5", "FALSE"}});
-    }
+    const bool appended =
+        op == Op::Disconnect
+            ? appendLocked({{"OP_CODE", opCode}, {"QX_R1", sender}, {"QX_R2", target}, {"QX_R4", numberText}})
+            : appendLocked({{"OP_CODE", opCode},
+                            {"QX_R1", sender},
+                            {"QX_R2", target},
+                            {"QX_R3", operand},
+                            {"QX_R4", numberText},
+                            {"QX_R5", "FALSE"}});
+    sent = appended && sent;
   }
   QX_CVFILE();
   return sent;

@@ -18,8 +18,9 @@ Value QX_SCC(const Value& atom, const Value& shell, const Value& subshell, const
 Value QX_CCONNECT();
 // False when the connection has not been accepted; at level 2, also when a
 // target got no record: its name does not fit the message table (a
-// data-width error), or no connection with it is open any more. Otherwise
-// nothing.
+// data-width error), no connection with it is open any more, or the file
+// lock was not had ("Lock Process Failed"; the other targets' records are
+// written). Otherwise nothing.
 Value QX_CSV(const Value& vetoName);
 Value QX_CSD(const Value& data);
 Value QX_CDISCONNECT();

@@ -81,3 +81,26 @@ TEST_F(LockWait, PollDeletesWhatItServed) {
   expectBoundedWait({"QX2.DBF", [&] { write({"3", "C", "S", "data", connectionText(1), "FALSE"}); },
                      [] { QX_CVSER(); }, [&] { return deleted(); }});
 }
+
+// A send whose record misses a target tells its caller so, and still writes
+// the other targets' records.
+TEST_F(LockWait, SendsReportARecordThatWasNotWritten) {
+  level2();
+  server("C");
+  connection({"S", "T"});
+  QX_CCONNECT();
+  const std::function<Value()> sends[] = {[] { return QX_CSD("data"); }, [] { return QX_CSV("V"); }};
+  for (const auto& send : sends) {
+    size_t before = messages().size();
+    terminal.out.clear();
+    {
+      testing_support::LockHolder holder(dir_ + "/QX2.DBF");
+      ASSERT_TRUE(holder.held());
+      EXPECT_EQ(send(), Value(false));
+    }
+    EXPECT_EQ(terminal.lines(), std::vector<std::string>(2, "Lock Process Failed")) << "both targets were tried";
+    EXPECT_EQ(messages().size(), before);
+    EXPECT_TRUE(send().isNil()) << "written for both";
+    EXPECT_EQ(messages().size(), before + 2);
+  }
+}
