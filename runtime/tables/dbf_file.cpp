@@ -9,6 +9,7 @@
 
 #include "platform/text.h"
 #include "runtime/tables/locks.h"
+#include "runtime/tables/mounts.h"
 #include "runtime/tables/table_error.h"
 
 namespace tables {
@@ -105,6 +106,16 @@ const char* countFault(std::string_view header, uint64_t fileSize, const Layout&
   return layout.dataEnd(count) > fileSize ? "record count beyond the end of the file" : nullptr;
 }
 
+// A table on a mount that would lose its writes is neither made nor
+// opened: true, with the fault raised, when the table's folder is on one.
+bool onUnsafeMount(const std::string& path, int genCode) {
+  const std::string& lacks = mounts::unsafe(path);
+  if (lacks.empty()) return false;
+  const bool opening = genCode == platform::EG_OPEN;
+  raiseFault({genCode, std::string(opening ? "Open error: " : "Create error: ") + lacks, path, {}, 0, opening});
+  return true;
+}
+
 }  // namespace
 
 const Field* Layout::find(std::string_view name) const {
@@ -180,7 +191,11 @@ void createTable(const std::string& path, Structure structure) {
   bytes[at] = kTerminator;
   bytes[at + 1] = kEndOfFile;
 
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (onUnsafeMount(path, platform::EG_CREATE)) return;
+  // Others get no access: whoever reads the message table reads every
+  // message, and whoever writes it writes in any server's name. The share's
+  // group is what lets the system's processes in.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
   if (fd < 0) {
     raiseFault({platform::EG_CREATE, "Create error", path, {}, osCodeOf(errno)});
     return;
@@ -195,6 +210,7 @@ void createTable(const std::string& path, Structure structure) {
 }
 
 std::unique_ptr<DbfFile> DbfFile::open(const std::string& path) {
+  if (onUnsafeMount(path, platform::EG_OPEN)) return nullptr;
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
     raiseFault({platform::EG_OPEN, "Open error", path, {}, osCodeOf(errno), true});

@@ -66,12 +66,16 @@ struct Layout {
 // that many. Returns what is wrong, or nullptr.
 const char* parseLayout(std::string_view header, uint64_t fileSize, Layout& layout);
 
-// Creates an empty table with that structure. An existing file is left as it
-// is and raises a create error: a shared table may hold messages.
+// Creates an empty table with that structure, mode 0660 less the umask. An
+// existing file is left as it is and raises a create error: a shared table
+// may hold messages. So does a folder on a mount that would lose writes
+// (mounts.h), where nothing is created.
 void createTable(const std::string& path, Structure structure);
 
 // One open of a table, shared and read-write. It holds the sharing lock for
-// as long as it is open. Every fault raises a run-time error naming the file.
+// as long as it is open. Every fault raises a run-time error naming the file;
+// a table on a mount that would lose writes (mounts.h) fails as an open
+// error that names what the mount lacks.
 class DbfFile {
  public:
   // nullptr when the open failed and the error handler returned.

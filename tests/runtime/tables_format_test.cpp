@@ -1,4 +1,6 @@
 // The dBase III layout that the engine writes and reads back.
+#include <sys/stat.h>
+
 #include <ctime>
 
 #include "platform/text.h"
@@ -124,6 +126,21 @@ TEST_F(FormatTest, SharedTablesHoldWhatTheirWritersPutThere) {
   EXPECT_EQ(platform::leadingNumber(tables::read("QX_R4").text()), 1234567890);
   EXPECT_EQ(tables::read("QX_R5"), Value("FALSE"));
   EXPECT_EQ(tables::read("OP_CODE"), Value("1"));
+}
+
+// Whoever reads the message table reads every message: others, outside the
+// share's group, get no access to a table, whatever the umask allows.
+TEST_F(FormatTest, TablesGiveOthersNoAccess) {
+  for (auto [mask, mode] : {std::pair{0000, 0660}, {0022, 0640}, {0077, 0600}}) {
+    SCOPED_TRACE(mask);
+    const std::string name = "mode" + std::to_string(mask) + ".dbf";
+    mode_t saved = umask(static_cast<mode_t>(mask));
+    makeTable(name, kNotes);
+    umask(saved);
+    struct stat st;
+    ASSERT_EQ(stat(path(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, static_cast<mode_t>(mode));
+  }
 }
 
 }  // namespace
