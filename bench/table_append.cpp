@@ -2,12 +2,15 @@
 // fields, commit, unlock. The floor is the same bytes written by raw pwrite
 // calls under the same locks, in the order that the README gives (the
 // record marked deleted, the count, its mark); the engine must cost at most
-// twice the floor.
+// twice the floor. With QX_VOLUME set (scripts/volume.sh run), the engine's
+// appends also run on the volume's mount, and their cost is reported as a
+// ratio to the same appends in the local folder.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -23,6 +26,7 @@ namespace {
 
 constexpr int kAppends = 20000;  // per repetition: some 8 MB of table
 constexpr double kTarget = 2.0;
+constexpr int kVolumeAppends = 500;  // each takes round trips to the volume's servers
 
 struct FieldText {
   std::string_view field;
@@ -45,8 +49,8 @@ const std::vector<FieldText>& request() {
 // A fresh, empty message table per repetition.
 class ScratchTable {
  public:
-  ScratchTable() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bench-XXXXXX").string();
+  explicit ScratchTable(const std::filesystem::path& folder = std::filesystem::temp_directory_path()) {
+    std::string pattern = (folder / "bench-XXXXXX").string();
     dir_ = mkdtemp(pattern.data());
     path_ = dir_ + "/QX2.DBF";
     tables::createTable(path_, tables::kMessageFields);
@@ -99,8 +103,8 @@ void BM_RawPwrite(benchmark::State& state) {
   close(fd);
 }
 
-void BM_EngineAppend(benchmark::State& state) {
-  ScratchTable table;
+void engineAppends(benchmark::State& state, const std::filesystem::path& folder) {
+  ScratchTable table(folder);
   tables::selectFreeArea();
   tables::useShared(table.path());
   for (auto _ : state) {
@@ -112,6 +116,8 @@ void BM_EngineAppend(benchmark::State& state) {
   }
   tables::closeArea();
 }
+
+void BM_EngineAppend(benchmark::State& state) { engineAppends(state, std::filesystem::temp_directory_path()); }
 
 BENCHMARK(BM_RawPwrite)->Iterations(kAppends)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EngineAppend)->Iterations(kAppends)->Repetitions(7)->ReportAggregatesOnly(true);
@@ -133,6 +139,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const char* volume = std::getenv("QX_VOLUME")) {
+    auto onVolume = [folder = std::filesystem::path(volume) / "a"](benchmark::State& state) {
+      engineAppends(state, folder);
+    };
+    benchmark::RegisterBenchmark("BM_EngineAppendOnVolume", onVolume)
+        ->Iterations(kVolumeAppends)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
+  }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -142,5 +157,8 @@ int main(int argc, char** argv) {
   if (floor <= 0 || engine <= 0) return 0;  // filtered out
   double ratio = engine / floor;
   std::printf("engine append / raw pwrite floor: %.2f (target at most %.1f)\n", ratio, kTarget);
+  if (double onVolume = reporter.medians["BM_EngineAppendOnVolume"]; onVolume > 0) {
+    std::printf("engine append on the volume / in the local folder: %.0f (reported only)\n", onVolume / engine);
+  }
   return ratio <= kTarget ? 0 : 1;
 }

@@ -111,6 +111,8 @@ Value PEER_TICK(Args) {
   while (std::optional<std::string> line = child->control->next(0)) {
     if (*line == "finish") {
       child->finishing = true;
+    } else if (*line == "end") {
+      QX_SHUTDOWN();
     } else {
       runStep(*line);
     }
@@ -130,6 +132,11 @@ Value REPORT(Args a) {
   std::string line;
   for (size_t i = 0; i < a.size(); ++i) line += (i ? " " : "") + text(a[i]);
   report(line);
+  return Value();
+}
+
+Value CHECK_SEND(Args a) {
+  if (!a.empty() && a[0] == Value(false)) report("dropped " + (a.size() > 1 ? text(a[1]) : ""));
   return Value();
 }
 
@@ -165,7 +172,7 @@ void registerOnce() {
     runtime::registerRuntimeProcedures();
     static const platform::ProcedureDef kProcs[] = {
         {"PEER_TICK", PEER_TICK},       {"REPORT", REPORT},           {"RECEIVE", RECEIVE},
-        {"REPORT_INPUT", REPORT_INPUT}, {"REPORT_STATE", REPORT_STATE},
+        {"REPORT_INPUT", REPORT_INPUT}, {"REPORT_STATE", REPORT_STATE}, {"CHECK_SEND", CHECK_SEND},
     };
     platform::registerProcedures(kProcs);
     return true;
@@ -247,8 +254,12 @@ std::string Peer::log() const {
   return out;
 }
 
-int Peer::finish() {
-  control_.send("finish");
+int Peer::finish() { return endOn("finish"); }
+
+int Peer::end() { return endOn("end"); }
+
+int Peer::endOn(const char* line) {
+  control_.send(line);
   // Reads what the child still reports, up to its end, so that it never
   // waits on a full pipe.
   while (reports_.next()) {
@@ -256,6 +267,13 @@ int Peer::finish() {
   pid_t pid = pid_;
   pid_ = 0;
   return awaitExit(pid);
+}
+
+void Peer::kill() {
+  if (pid_ > 0) awaitExit(pid_, 0);
+  pid_ = 0;
+  while (reports_.next()) {
+  }
 }
 
 namespace declare {

@@ -11,6 +11,7 @@
 //   REPORT_INPUT()   reports "input VALUE" for each data block that the
 //                    active server has received, in order
 //   REPORT_STATE()   reports "targets=A,B accepted=1,2 number=N"
+//   CHECK_SEND(r, t) reports "dropped T" when a send's result r is false
 // Console lines come back as "console LINE".
 #pragma once
 
@@ -56,7 +57,9 @@ class Peer {
   void start(const std::string& step);
   bool finished(const std::string& step);
   // Waits for a reported line that no earlier wait took.
-  bool expect(std::string_view line) { return reports_.waitFor(line).has_value(); }
+  bool expect(std::string_view line, int timeoutMs = kPatienceMs) {
+    return reports_.waitFor(line, timeoutMs).has_value();
+  }
   // Every line reported so far but the harness's own.
   std::vector<std::string> reports() const;
   // Every line read so far, the harness's own too, for a failure message.
@@ -64,8 +67,15 @@ class Peer {
   // Lets the server read the message table to its end, then ends its loop.
   // The child's exit status: 0 when it ran and ended without a fault.
   int finish();
+  // The same, at once, whatever the server has not read yet.
+  int end();
+  // Ends the child at once with SIGKILL, wherever it is; what it reported
+  // before is read to its end.
+  void kill();
 
  private:
+  int endOn(const char* line);
+
   Channel control_;
   Channel reports_;
   pid_t pid_ = 0;

@@ -2,30 +2,17 @@
 // messages: the engine neither makes nor opens a table there, names what the
 // mount lacks, and writes nothing. The mounts with the settings take both.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/error.h"
 #include "runtime/tables/shared_tables.h"
 #include "runtime/tables/workareas.h"
+#include "runtime/tables_fixture.h"
 #include "volume_folder.h"
 
 namespace volume {
 namespace {
 
-std::string bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-platform::Error errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const platform::RuntimeError& e) {
-    return e.error();
-  }
-  return {};
-}
+using tables_test::errorOf;
 
 // Every setting that Gluster's defaults leave out.
 const char* const kDefaultsLack[] = {
@@ -45,15 +32,14 @@ TEST_F(Refusal, AMountWithGlustersDefaultsIsRefusedAndNothingIsWritten) {
     EXPECT_FALSE(std::filesystem::exists(plainBrick(name))) << "a table was made";
 
     // Made by another program, which copies a table that holds a message.
-    tables::createTable(a(name), t.structure);
     tables::selectFreeArea();
     ASSERT_TRUE(tables::useShared(b(name))) << "the mounts with the settings are taken";
     ASSERT_TRUE(tables::fileLock() && tables::append());
     tables::assign(t.structure[0].name, "held");
     tables::closeArea();
     std::filesystem::copy_file(a(name), plain(name));
-    const std::string before = bytes(plainBrick(name));
-    ASSERT_EQ(before, bytes(brick(name)));
+    const std::string before = tables_test::fileBytes(plainBrick(name));
+    ASSERT_EQ(before, tables_test::fileBytes(brick(name)));
 
     platform::Error opened = errorOf([&] {
       tables::selectFreeArea();
@@ -66,7 +52,7 @@ TEST_F(Refusal, AMountWithGlustersDefaultsIsRefusedAndNothingIsWritten) {
       const std::string description = e.description.text();
       for (const char* setting : kDefaultsLack) EXPECT_NE(description.find(setting), std::string::npos) << description;
     }
-    EXPECT_EQ(bytes(plainBrick(name)), before) << "the refused open wrote to the table";
+    EXPECT_EQ(tables_test::fileBytes(plainBrick(name)), before) << "the refused open wrote to the table";
   }
 }
 

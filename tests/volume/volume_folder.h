@@ -2,16 +2,20 @@
 // folder QX_VOLUME names: the same folder seen through each of the two
 // mounts of the volume kept with the settings, and on its brick, where a
 // reader that is no client of the volume finds the files as the servers of
-// the volume keep them. The volume kept with Gluster's defaults has its
-// mount and brick too. Without QX_VOLUME the test is skipped.
+// the volume keep them. The folder holds the empty shared tables. The volume
+// kept with Gluster's defaults has its mount and brick too. Without
+// QX_VOLUME the test is skipped.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "runtime/tables/shared_tables.h"
 
 namespace volume {
 
@@ -23,7 +27,9 @@ class VolumeTest : public testing::Test {
     volume_ = volume;
     name_ = std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
             std::to_string(getpid());
+    std::replace(name_.begin(), name_.end(), '/', '-');
     for (const char* mount : {"a", "plain"}) std::filesystem::create_directories(in(mount));
+    for (const auto& t : tables::kSharedTables) tables::createTable(a(std::string(t.fileName)), t.structure);
   }
   void TearDown() override {
     if (volume_.empty()) return;
