@@ -41,7 +41,8 @@ say() { echo "volume: $*" >&2; }
 host() { echo "${QX_VOLUME_HOST:-$(hostname)}"; }
 address() { getent ahostsv4 "$(host)" | awk 'NR == 1 { print $1 }'; }
 
-# Nothing when a volume can start here; else why not, in one line.
+# Nothing when a volume can start here; else why not, in one line. With
+# "now", also whether another glusterd holds the port at this moment.
 why_not() {
   [ "$(id -u)" = 0 ] || { echo "not root"; return; }
   [ -c /dev/fuse ] && grep -qw fuse /proc/filesystems || { echo "no FUSE (/dev/fuse)"; return; }
@@ -55,9 +56,17 @@ why_not() {
     "") echo "the host name $(host) does not resolve (QX_VOLUME_HOST names another)"; return ;;
     *) echo "the host name $(host) resolves to $(address), not to the loopback (QX_VOLUME_HOST names another)"; return ;;
   esac
-  if (exec 3<>"/dev/tcp/$(address)/$kPort") 2>/dev/null; then
+  if [ "${1:-}" = now ] && (exec 3<>"/dev/tcp/$(address)/$kPort") 2>/dev/null; then
     echo "another glusterd already listens on port $kPort"
   fi
+}
+
+# Says why in one line when no volume can start; 77, which counts as a
+# skipped test, unless CI must run it.
+not_run() {
+  echo "volume tests not run: $1"
+  [ -n "${CI:-}" ] && return 1
+  return 77
 }
 
 cli() { timeout 60 gluster --mode=script --glusterd-sock="$dir/run/glusterd.socket" --log-file="$dir/log/cli.log" "$@"; }
@@ -110,7 +119,7 @@ mount_volume() {  # VOLUME MOUNT [OPTIONS]
 
 start() {
   local why
-  why=$(why_not)
+  why=$(why_not now)
   [ -z "$why" ] || { say "cannot start: $why"; return 1; }
   stop >/dev/null 2>&1
   rm -rf "$dir"
@@ -191,15 +200,13 @@ finish() {
 run() {
   local why status
   why=$(why_not)
-  if [ -n "$why" ]; then
-    # One line, and the test counts as skipped; CI must run it.
-    echo "volume tests not run: $why"
-    [ -n "${CI:-}" ] && return 1
-    return 77
-  fi
+  [ -z "$why" ] || { not_run "$why"; return; }
   mkdir -p "$(dirname "$kLock")"
   exec 9>"$kLock"
   flock -w 600 9 || { say "another volume run held $kLock for 10 minutes"; return 1; }
+  # Once the other runs of this script are done: a glusterd of another kind.
+  why=$(why_not now)
+  [ -z "$why" ] || { not_run "$why"; return; }
   trap finish EXIT
   trap 'exit 1' INT TERM HUP
   start || return 1
@@ -218,7 +225,7 @@ command=$1
 shift
 case "$command" in
   check)
-    why=$(why_not)
+    why=$(why_not now)
     [ -z "$why" ] || { echo "$why"; exit 1; }
     ;;
   start | stop | run)
