@@ -15,21 +15,13 @@
 #include "platform/error.h"
 #include "runtime/tables/dbf_file.h"
 #include "runtime/tables/table.h"
+#include "scratch_folder.h"
 
 using namespace tables;
 
 namespace {
 
-std::string& folder() {
-  static std::string path;
-  return path;
-}
-std::string tablePath() { return folder() + "/FUZZ.DBF"; }
-
-void removeFolder() {
-  ::unlink(tablePath().c_str());
-  ::rmdir(folder().c_str());
-}
+std::string tablePath() { return fuzzing::scratchFolder() + "/FUZZ.DBF"; }
 
 bool writeFile(const std::string& path, const uint8_t* data, size_t size) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -48,10 +40,7 @@ std::vector<Field> fieldsOf(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char name[] = "/tmp/table_fuzzer.XXXXXX";
-  if (!mkdtemp(name)) std::abort();
-  folder() = name;
-  std::atexit(removeFolder);
+  fuzzing::makeScratchFolder("table_fuzzer");
   platform::installErrorHandler([](const platform::Error&) { return platform::Value(); }, "FUZZ");
   return 0;
 }

@@ -14,7 +14,7 @@ source scripts/sanitizer_env.sh
 
 BUILD_DIR=${BUILD_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-120}
-targets=(eval table)
+targets=(eval table program)
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DQX_FUZZ=ON -DQX_PARTS="platform;runtime" >/dev/null
