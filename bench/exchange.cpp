@@ -10,8 +10,14 @@
 // per message for the server to serve the burst and for the client to serve
 // the answers, both from the burst's first send, with the messages served
 // per second beside them. The round trip must stay within 3 times its
-// floor, and every figure within 1.5 times its value at 10 records. An idle
-// server's loop is timed apart: what it costs while nothing comes.
+// floor, and every figure within 1.5 times its value at 10 records. Each
+// session also runs the exchange at 10 records while a third process sends
+// to a fourth on the same table at kFloodRate messages a second: its round
+// trip must stay within twice the quiet one.
+//
+// Timed apart: an idle server's loop, what it costs while nothing comes;
+// and a reader, a server that nothing is for, passing over a backlog of
+// others' traffic, in records per second.
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -21,10 +27,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +50,15 @@ constexpr int kSessions = 15;
 constexpr int kTimeoutMs = 60000;  // a peer that says nothing for so long has lost a message
 constexpr double kIdleSeconds = 1;
 constexpr int kRecords[] = {10, 1000, 100000};
+constexpr int kFloodRate = 5000;  // others' messages a second in a flooded phase
+constexpr int kBacklog = 50000;   // others' records a reader passes over
+constexpr int kReaderRuns = 5;
+
+int64_t now() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
 
 // A fresh shared folder with both tables, empty.
 class Folder {
@@ -59,23 +76,30 @@ class Folder {
   std::string dir_;
 };
 
-// Writes n served data records of other servers into the empty table at
-// once, as if the table had carried them: count, records, end byte.
-void prefill(const std::string& table, uint32_t n) {
+// Served data records of other servers, and others' traffic not yet served.
+const std::string kServed = bench::messageRecord({"3", "OTHER", "SOMEONE", "served", "         1", "FALSE"}, '*');
+const std::string kOthers = bench::messageRecord({"3", "OTHER", "SOMEONE", "to someone", "         1", "FALSE"});
+
+// Appends n such records at once, as if the table had carried them:
+// records, end byte, then the count. The time at which the count is
+// written, from when readers see them.
+int64_t fill(const std::string& table, uint32_t n, const std::string& record) {
   int fd = open(table.c_str(), O_RDWR | O_CLOEXEC);
   char header[12];
   pread(fd, header, sizeof header, 0);
+  uint32_t count = bench::littleEndian(header + bench::kCountOffset, 4);
   uint32_t headerLength = bench::littleEndian(header + bench::kHeaderLengthOffset, 2);
-  std::string record = bench::messageRecord({"3", "OTHER", "SOMEONE", "served", "         1", "FALSE"}, '*');
   std::string bytes;
   bytes.reserve(record.size() * n + 1);
   for (uint32_t i = 0; i < n; ++i) bytes += record;
   bytes += '\x1A';
-  pwrite(fd, bytes.data(), bytes.size(), headerLength);
-  char count[4];
-  for (int i = 0; i < 4; ++i) count[i] = static_cast<char>(n >> (8 * i));
-  pwrite(fd, count, sizeof count, bench::kCountOffset);
+  pwrite(fd, bytes.data(), bytes.size(), headerLength + off_t{count} * record.size());
+  char newCount[4];
+  for (int i = 0; i < 4; ++i) newCount[i] = static_cast<char>((count + n) >> (8 * i));
+  int64_t at = now();
+  pwrite(fd, newCount, sizeof newCount, bench::kCountOffset);
   close(fd);
+  return at;
 }
 
 void pinTo(int cpu) {
@@ -85,15 +109,17 @@ void pinTo(int cpu) {
   sched_setaffinity(0, sizeof one, &one);
 }
 
-// The processors of a session's server and client: the last two this process
-// may use, the same for every session. Left to the scheduler, a pair lands
-// now close together and now apart, and the phases of one session would not
-// meet the same. None (-1) on a single processor.
-std::array<int, 2> sessionCpus() {
-  std::array<int, 2> cpus = {-1, -1};
+// The processors of a session's server and client, then of the sink and
+// the flood of its flooded phase: the last four this process may use, the
+// same for every session. Left to the scheduler, a pair lands now close
+// together and now apart, and the phases of one session would not meet the
+// same. None (-1) with fewer processors.
+enum Role { kServerCpu, kClientCpu, kSinkCpu, kFloodCpu };
+std::array<int, 4> sessionCpus() {
+  std::array<int, 4> cpus = {-1, -1, -1, -1};
   cpu_set_t own;
-  if (sched_getaffinity(0, sizeof own, &own) != 0 || CPU_COUNT(&own) < 2) return cpus;
-  for (int cpu = CPU_SETSIZE - 1, found = 0; cpu >= 0 && found < 2; --cpu) {
+  if (sched_getaffinity(0, sizeof own, &own) != 0 || CPU_COUNT(&own) < 4) return cpus;
+  for (int cpu = CPU_SETSIZE - 1, found = 0; cpu >= 0 && found < 4; --cpu) {
     if (CPU_ISSET(cpu, &own)) cpus[found++] = cpu;
   }
   return cpus;
@@ -199,45 +225,98 @@ bool phaseFigures(Peer& client, Peer& server, Figures& figures) {
   return true;
 }
 
+// The kinds of phase: the exchange, its floor, and the exchange while
+// others send on the same table.
+enum Kind { kExchange, kFloor, kFlooded };
+constexpr const char* kKindNames[] = {"exchange", "floor", "flooded"};
+constexpr int kKinds = 3;
+constexpr int kFloodedRecords = kRecords[0];  // the table size of a flooded phase
+
+// The others of a flooded phase: a sink and a flood on its table, each on a
+// processor of its own, from before the exchange starts until it ends.
+class Others {
+ public:
+  Others(const std::string& folder, const std::array<int, 4>& cpus)
+      : sink_({EXCHANGE_PEER, "sink", folder}, cpus[kSinkCpu]) {
+    if (sink_.line() != "ready") return;
+    flood_ = std::make_unique<Peer>(std::vector<std::string>{EXCHANGE_PEER, "flood", folder, std::to_string(kFloodRate)},
+                                    cpus[kFloodCpu]);
+    flooding_ = flood_->line() == "flooding";
+  }
+  bool flooding() const { return flooding_; }
+  // Ends both; the messages a second that the flood sent, 0 when it failed.
+  double stop() {
+    if (!flooding_) return 0;
+    flood_->tell("stop");
+    std::map<std::string, double> f = figuresOf(flood_->line());
+    std::map<std::string, double> s = figuresOf(sink_.line());
+    if (f.size() != 2 || s.size() != 1 || s["sink_served"] != f["flood_sent"]) return 0;
+    return f["flood_sent"] / (f["flood_ns"] * 1e-9);
+  }
+
+ private:
+  Peer sink_;
+  std::unique_ptr<Peer> flood_;
+  bool flooding_ = false;
+};
+
 // One session: the same two processes run the floor and the exchange at
-// every table size, each on a table of its own, in turn. How fast two
-// processes reach each other on a shared machine depends on where they
-// run, and that stays as it is for a session, so every phase of it meets
-// the same. Every other session takes the phases in the reverse order.
+// every table size, and the flooded exchange, each on a table of its own, in
+// turn. How fast two processes reach each other on a shared machine depends
+// on where they run, and that stays as it is for a session, so every phase
+// of it meets the same. Every other session takes the phases in the
+// reverse order.
 struct Phase {
   int records;
-  bool floor;
+  Kind kind;
 };
-using SessionFigures = std::map<int, Figures[2]>;  // by table size, then [0] exchange, [1] floor
+struct SessionFigures {
+  std::map<int, std::array<Figures, kKinds>> byRecords;
+  double floodRate = 0;  // messages a second that the others sent
+};
 
 bool session(bool reversed, SessionFigures& figures, std::string& fault) {
   std::vector<Phase> order;
   for (int records : kRecords) {
-    for (bool floor : {true, false}) order.push_back({records, floor});
+    for (Kind kind : {kFloor, kExchange}) order.push_back({records, kind});
   }
+  order.push_back({kFloodedRecords, kFlooded});
   if (reversed) std::reverse(order.begin(), order.end());
   std::vector<Folder> folders(order.size());
   std::vector<std::string> serverArgs = {EXCHANGE_PEER, "server"};
   std::vector<std::string> clientArgs = {EXCHANGE_PEER, "client", std::to_string(kWarmup), std::to_string(kRounds),
                                          std::to_string(kBurst)};
   for (size_t i = 0; i < order.size(); ++i) {
-    prefill(folders[i].messageTable(), order[i].records);
+    fill(folders[i].messageTable(), order[i].records, kServed);
     for (auto* args : {&serverArgs, &clientArgs}) {
-      args->push_back(order[i].floor ? "floor" : "exchange");
+      args->push_back(kKindNames[order[i].kind]);
       args->push_back(folders[i].path());
     }
   }
-  static const std::array<int, 2> cpus = sessionCpus();
-  Peer server(serverArgs, cpus[0]);
-  Peer client(clientArgs, cpus[1]);
-  for (const Phase& phase : order) {
+  static const std::array<int, 4> cpus = sessionCpus();
+  Peer server(serverArgs, cpus[kServerCpu]);
+  Peer client(clientArgs, cpus[kClientCpu]);
+  for (size_t i = 0; i < order.size(); ++i) {
+    const Phase& phase = order[i];
     if (server.line() != "ready") {
       fault = "the server did not start";
       return false;
     }
+    std::unique_ptr<Others> others;
+    if (phase.kind == kFlooded) {
+      others = std::make_unique<Others>(folders[i].path(), cpus);
+      if (!others->flooding()) {
+        fault = "the others did not start";
+        return false;
+      }
+    }
     client.tell("go");
-    if (!phaseFigures(client, server, figures[phase.records][phase.floor])) {
+    if (!phaseFigures(client, server, figures.byRecords[phase.records][phase.kind])) {
       fault = "a message was lost: the peers stopped answering";
+      return false;
+    }
+    if (others && (figures.floodRate = others->stop()) == 0) {
+      fault = "a message of the others was lost";
       return false;
     }
   }
@@ -247,7 +326,8 @@ bool session(bool reversed, SessionFigures& figures, std::string& fault) {
 // The figures of every session at each table size, by kind as above, run
 // once for all the benchmarks.
 struct Sessions {
-  std::vector<Figures> of[2];
+  std::vector<Figures> of[kKinds];
+  std::vector<double> floodRates;
   std::string fault;
 };
 
@@ -260,9 +340,12 @@ std::map<int, Sessions> measureAll() {
       for (int records : kRecords) measured[records].fault = fault;
       break;
     }
-    for (auto& [records, f] : figures) {
-      for (int kind : {0, 1}) measured[records].of[kind].push_back(f[kind]);
+    for (auto& [records, f] : figures.byRecords) {
+      for (int kind = 0; kind < kKinds; ++kind) {
+        if (records == kFloodedRecords || kind != kFlooded) measured[records].of[kind].push_back(f[kind]);
+      }
     }
+    measured[kFloodedRecords].floodRates.push_back(figures.floodRate);
   }
   return measured;
 }
@@ -277,7 +360,7 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-void Exchange(benchmark::State& state, bool floor, int records, Figure figure) {
+void Exchange(benchmark::State& state, Kind kind, int records, Figure figure) {
   for (auto _ : state) {
     const Sessions& s = sessionsAt(records);
     if (!s.fault.empty()) {
@@ -285,10 +368,11 @@ void Exchange(benchmark::State& state, bool floor, int records, Figure figure) {
       break;
     }
     std::vector<double> values;
-    for (const Figures& f : s.of[floor]) values.push_back(f[figure]);
+    for (const Figures& f : s.of[kind]) values.push_back(f[figure]);
     double m = median(values);
     state.SetIterationTime(m);
     if (figure != kRoundTrip) state.counters["messages_per_s"] = 1 / m;
+    if (kind == kFlooded) state.counters["others_per_s"] = median(s.floodRates);
   }
 }
 
@@ -297,7 +381,7 @@ void Exchange(benchmark::State& state, bool floor, int records, Figure figure) {
 void Idle(benchmark::State& state) {
   for (auto _ : state) {
     Folder folder;
-    prefill(folder.messageTable(), kRecords[0]);
+    fill(folder.messageTable(), kRecords[0], kServed);
     Peer server({EXCHANGE_PEER, "idle", folder.path(), std::to_string(kIdleSeconds)});
     std::map<std::string, double> f = figuresOf(server.line());
     if (f.size() != 4) {
@@ -312,8 +396,36 @@ void Idle(benchmark::State& state) {
   }
 }
 
-std::string nameOf(Figure figure, bool floor, int records) {
-  return std::string(kFigureNames[figure]) + (floor ? "/floor/" : "/exchange/") + std::to_string(records);
+// A server that nothing is for, in its loop, passing over a backlog of
+// others' traffic that comes all at once: the time per record from when
+// the count includes them until its poll has passed them all, the median
+// of a few runs.
+void Reader(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<double> perRecord;
+    for (int run = 0; run < kReaderRuns; ++run) {
+      Folder folder;
+      fill(folder.messageTable(), kRecords[0], kServed);
+      Peer reader({EXCHANGE_PEER, "reader", folder.path(), std::to_string(kRecords[0] + kBacklog)},
+                  sessionCpus()[kServerCpu]);
+      if (reader.line() != "ready") break;
+      int64_t counted = fill(folder.messageTable(), kBacklog, kOthers);
+      std::map<std::string, double> f = figuresOf(reader.line());
+      if (f.size() != 1) break;
+      perRecord.push_back((f["reached_ns"] - counted) * 1e-9 / kBacklog);
+    }
+    if (perRecord.size() != kReaderRuns) {
+      state.SkipWithError("the reader did not report");
+      break;
+    }
+    double m = median(perRecord);
+    state.SetIterationTime(m);
+    state.counters["records_per_s"] = 1 / m;
+  }
+}
+
+std::string nameOf(Figure figure, Kind kind, int records) {
+  return std::string(kFigureNames[figure]) + "/" + kKindNames[kind] + "/" + std::to_string(records);
 }
 
 }  // namespace
@@ -321,8 +433,9 @@ std::string nameOf(Figure figure, bool floor, int records) {
 int main(int argc, char** argv) {
   for (Figure figure : {kRoundTrip, kToServer, kToClient}) {
     for (int records : kRecords) {
-      for (bool floor : {false, true}) {
-        benchmark::RegisterBenchmark(nameOf(figure, floor, records).c_str(), Exchange, floor, records, figure)
+      for (Kind kind : {kExchange, kFloor, kFlooded}) {
+        if (kind == kFlooded && records != kFloodedRecords) continue;
+        benchmark::RegisterBenchmark(nameOf(figure, kind, records).c_str(), Exchange, kind, records, figure)
             ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kMicrosecond);
@@ -330,18 +443,21 @@ int main(int argc, char** argv) {
     }
   }
   benchmark::RegisterBenchmark("Idle/exchange", Idle)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Others/reader", Reader)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
   std::vector<bench::Ratio> ratios;
   auto ratio = [&](std::string a, std::string b, double limit) { ratios.push_back({a, b, limit}); };
   for (int records : kRecords) {
-    ratio(nameOf(kRoundTrip, false, records), nameOf(kRoundTrip, true, records), 3);
-    ratio(nameOf(kToServer, false, records), nameOf(kToServer, true, records), 0);
-    ratio(nameOf(kToClient, false, records), nameOf(kToClient, true, records), 0);
+    ratio(nameOf(kRoundTrip, kExchange, records), nameOf(kRoundTrip, kFloor, records), 3);
+    ratio(nameOf(kToServer, kExchange, records), nameOf(kToServer, kFloor, records), 0);
+    ratio(nameOf(kToClient, kExchange, records), nameOf(kToClient, kFloor, records), 0);
   }
   for (Figure figure : {kRoundTrip, kToServer, kToClient}) {
     for (int records : {kRecords[1], kRecords[2]}) {
-      ratio(nameOf(figure, false, records), nameOf(figure, false, kRecords[0]), 1.5);
+      ratio(nameOf(figure, kExchange, records), nameOf(figure, kExchange, kRecords[0]), 1.5);
     }
+    ratio(nameOf(figure, kFlooded, kFloodedRecords), nameOf(figure, kExchange, kFloodedRecords),
+          figure == kRoundTrip ? 2 : 0);
   }
   return bench::runWithRatios(argc, argv, ratios);
 }

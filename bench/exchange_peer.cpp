@@ -4,13 +4,17 @@
 //   exchange_peer server KIND FOLDER [KIND FOLDER]...
 //   exchange_peer client WARMUP ROUNDS BURST KIND FOLDER [KIND FOLDER]...
 //   exchange_peer idle FOLDER SECONDS
+//   exchange_peer sink FOLDER
+//   exchange_peer flood FOLDER RATE
+//   exchange_peer reader FOLDER COUNT
 //
 // A server and a client run the same phases in the same order, each phase
 // on a shared folder of its own. In a phase of KIND "exchange" both are real
 // runtimes at transport level 2 running their firing loops: a receive veto
-// that accepts and notes data, and a data handler fired every cycle. In a
+// that accepts and notes data, and a data handler fired every cycle. A phase
+// of KIND "flooded" is the same, while others send on the same table. In a
 // phase of KIND "floor" they do by hand, with the same syscalls and locks,
-// what the exchange needs. Both kinds run one script: the client sends, the
+// what the exchange needs. All kinds run one script: the client sends, the
 // server answers every message with one message back, the client sends the
 // next; then a burst sent without waiting, then "QUIT".
 //
@@ -20,7 +24,17 @@
 // CLOCK_MONOTONIC nanoseconds, one clock for every process of the machine.
 // An idle server runs its loop with nothing to come and prints what that
 // cost.
+//
+// The others' traffic of a flooded phase: a sink, a runtime that takes in
+// silently what is sent to it, and a flood, a runtime that sends to the sink
+// RATE messages a second from when it has connected until a line or the end
+// comes on its standard input; it prints "flooding" once it has sent for a
+// while, and at its end what it sent, then sends "QUIT", at which the sink
+// prints what it took in and ends. A reader is a runtime that nothing is
+// for: it prints "ready" once it has taken its read cursor, and the time at
+// which its poll has passed record COUNT.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -266,33 +280,99 @@ void clientCycle() {
   if (script->done()) runtime::QX_SHUTDOWN();
 }
 
-void runServer(const char* folder) {
-  declareServer(folder, kServerName);
+// --- Others' traffic ----------------------------------------------------
+
+constexpr const char* kSinkName = "SINK";
+constexpr const char* kFloodName = "FLOOD";
+constexpr const char* kNobodyName = "NOBODY";
+constexpr int64_t kFloodWarmupNs = 100'000'000;
+
+int64_t sunk = 0;
+void sinkCycle() {
+  if (!announced) {
+    announced = true;
+    say("ready");
+  }
+  for (const std::string& d : takeData()) {
+    if (d != kQuit) {
+      ++sunk;
+      continue;
+    }
+    say("sink_served " + std::to_string(sunk));
+    runtime::QX_SHUTDOWN();
+  }
+}
+
+// True once a line or the end has come on standard input.
+bool told() {
+  pollfd in = {STDIN_FILENO, POLLIN, 0};
+  return poll(&in, 1, 0) == 1;
+}
+
+double floodRate = 0;
+void floodCycle() {
+  static int64_t start = 0, sent = 0;
+  static bool flooding = false;
+  if (!announced) {
+    announced = true;
+    runtime::QX_CCONNECT();
+    start = now();
+    return;
+  }
+  int64_t t = now();
+  if (sent >= (t - start) * floodRate * 1e-9) return;
+  runtime::QX_CSD(kFloodName);
+  ++sent;
+  if (!flooding && t - start > kFloodWarmupNs) {
+    flooding = true;
+    say("flooding");
+  }
+  if (!flooding || !told()) return;
+  runtime::QX_CSD(kQuit);
+  say("flood_sent " + std::to_string(sent) + " flood_ns " + std::to_string(now() - start));
+  runtime::QX_SHUTDOWN();
+}
+
+double readerTarget = 0;
+void readerCycle() {
+  if (!announced) {
+    announced = true;
+    say("ready");
+    return;
+  }
+  if (runtime::serverField(runtime::Server::READ_CURSOR).number() < readerTarget) return;
+  say("reached_ns " + std::to_string(now()));
+  runtime::QX_SHUTDOWN();
+}
+
+// A runtime of that role: its server, what it sends and what it does each
+// cycle; a client connected to `target` when one is named.
+void runRole(const char* folder, const char* name, void (*work)(), const char* target = nullptr) {
+  declareServer(folder, name);
+  if (target) {
+    modes(4, 3, 4);
+    runtime::QX_NEWCONNECTION("MYCON");
+    names("P");
+    runtime::QX_CONSET("MYCON", 8);
+    runtime::QX_CONSERVER(target);
+    runtime::QX_SCC("DATA", "K", "P", "MYCON");
+  }
   send = sendThroughRuntime;
-  cycle = serverCycle;
+  cycle = work;
   runtime::QX_FIREON();
 }
 
+void runServer(const char* folder) { runRole(folder, kServerName, serverCycle); }
+
 void runIdle(const char* folder, double seconds) {
-  declareServer(folder, kServerName);
   idleSeconds = seconds;
-  cycle = idleCycle;
-  runtime::QX_FIREON();
+  runRole(folder, kServerName, idleCycle);
 }
 
 void runClient(const char* folder) {
   ClientScript s = nextScript();
-  declareServer(folder, kClientName);
-  modes(4, 3, 4);
-  runtime::QX_NEWCONNECTION("MYCON");
-  names("P");
-  runtime::QX_CONSET("MYCON", 8);
-  runtime::QX_CONSERVER(kServerName);
-  runtime::QX_SCC("DATA", "K", "P", "MYCON");
-  send = sendThroughRuntime;
   script = &s;
-  cycle = clientCycle;
-  runtime::QX_FIREON();
+  runRole(folder, kClientName, clientCycle, kServerName);
 }
 
 // --- The floor -----------------------------------------------------------
@@ -413,12 +493,13 @@ void runFloorClient(const char* folder) {
 }
 
 // The phases named from argv[first] on, KIND FOLDER pairs, each run by the
-// function of its kind; false when a kind is unknown.
+// function of its kind (a flooded phase is an exchange); false when a kind
+// is unknown.
 using Phase = void (*)(const char* folder);
 bool runPhases(int argc, char** argv, int first, Phase exchange, Phase floor) {
   for (int i = first; i + 1 < argc; i += 2) {
     std::string kind = argv[i];
-    if (kind != "exchange" && kind != "floor") return false;
+    if (kind != "exchange" && kind != "flooded" && kind != "floor") return false;
     (kind == "floor" ? floor : exchange)(argv[i + 1]);
   }
   return true;
@@ -432,6 +513,20 @@ int main(int argc, char** argv) {
     runIdle(argv[2], std::atof(argv[3]));
     return 0;
   }
+  if (role == "sink" && argc == 3) {
+    runRole(argv[2], kSinkName, sinkCycle);
+    return 0;
+  }
+  if (role == "flood" && argc == 4) {
+    floodRate = std::atof(argv[3]);
+    runRole(argv[2], kFloodName, floodCycle, kSinkName);
+    return 0;
+  }
+  if (role == "reader" && argc == 4) {
+    readerTarget = std::atof(argv[3]);
+    runRole(argv[2], kNobodyName, readerCycle);
+    return 0;
+  }
   if (role == "server" && argc >= 4 && argc % 2 == 0 && runPhases(argc, argv, 2, runServer, runFloorServer)) return 0;
   if (role == "client" && argc >= 7 && argc % 2 == 1) {
     scriptArgs = {std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4])};
@@ -439,6 +534,9 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "usage: exchange_peer server KIND FOLDER [KIND FOLDER]...\n"
                        "       exchange_peer client WARMUP ROUNDS BURST KIND FOLDER [KIND FOLDER]...\n"
-                       "       exchange_peer idle FOLDER SECONDS\n");
+                       "       exchange_peer idle FOLDER SECONDS\n"
+                       "       exchange_peer sink FOLDER\n"
+                       "       exchange_peer flood FOLDER RATE\n"
+                       "       exchange_peer reader FOLDER COUNT\n");
   return 2;
 }

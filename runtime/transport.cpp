@@ -325,6 +325,11 @@ bool requestTypeIs(double t) { return serverField(Server::REQUEST_TYPE) == Value
 
 std::string connectionText(const Value& number) { return platform::numberText(number.number()); }
 
+// Every new record up to the first one this server serves is passed in
+// the same poll, read many to a read: a server keeps up with the whole
+// table's traffic however little of it is its own. The delete mark is not
+// looked at: a record that its writer has just counted still carries the
+// mark it was appended with, and its fields are whole.
 Value QX_CVSER() {
   Frame f("QX_CVSER");
   if (!atLevel2()) return Value();
@@ -333,18 +338,14 @@ Value QX_CVSER() {
   bool opening = !sys(Sys::TABLE_OPEN).isTrue();
   QX_OVFILE(kMessageTable);
   double count = opening ? tables::countSeen() : tables::recordCount();
-  Value& cursor = serverField(Server::READ_CURSOR);
   if (serverField(Server::FIRST_POLL).isTrue()) {
-    cursor = count;
+    serverField(Server::READ_CURSOR) = count;
     serverField(Server::FIRST_POLL) = false;
   }
-  if (count <= cursor.number()) {
-    QX_CVFILE();
-    return Value();
-  }
-  cursor = cursor.number() + 1;
-  tables::go(cursor.number());
-  if (const Request* r = classify()) r->serve();
+  const Request* request = nullptr;
+  serverField(Server::READ_CURSOR) = tables::scan(serverField(Server::READ_CURSOR).number(), count,
+                                                  [&] { return (request = classify()) != nullptr; });
+  if (request) request->serve();
   QX_CVFILE();
   return Value();
 }

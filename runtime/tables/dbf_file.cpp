@@ -296,17 +296,26 @@ bool DbfFile::readLocked(uint32_t recno, std::string& record) {
   return false;
 }
 
-bool DbfFile::readRecord(uint32_t recno, std::string& record) {
-  record.resize(layout_->recordLength);
-  ssize_t n = pread(fd_, record.data(), record.size(), static_cast<off_t>(layout_->recordOffset(recno)));
-  if (n == static_cast<ssize_t>(record.size())) return true;
-  record = layout_->blankRecord();
-  if (n < 0) {
-    raiseFault({platform::EG_READ, "Read error", path_, {}, osCodeOf(errno)});
-  } else {
-    corrupt("record truncated");
+// A read may return less than was asked (a network file system splits long
+// reads); it goes on from there, as a write does.
+bool DbfFile::readRecords(uint32_t first, uint32_t n, std::string& bytes) {
+  bytes.resize(size_t{n} * layout_->recordLength);
+  uint64_t offset = layout_->recordOffset(first);
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t got = pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (got <= 0) {
+      int err = errno;
+      bytes.assign(bytes.size(), kLive);  // blank records
+      if (got < 0) {
+        raiseFault({platform::EG_READ, "Read error", path_, {}, osCodeOf(err)});
+      } else {
+        corrupt("record truncated");
+      }
+      return false;
+    }
+    done += static_cast<size_t>(got);
   }
-  return false;
+  return true;
 }
 
 bool DbfFile::write(std::string_view bytes, uint64_t offset) {

@@ -102,9 +102,11 @@ class DbfFile {
   std::optional<uint32_t> lockedCount();
   // The highest count read so far, with no read: a record it covers exists.
   uint32_t seen() const { return seen_; }
-  // Reads record recno into `record`; false when it failed and the error
-  // handler returned.
-  bool readRecord(uint32_t recno, std::string& record);
+  // Reads records first to first + n - 1, as stored, into `bytes`, in one
+  // read; false, with `bytes` blank, when it failed and the error handler
+  // returned.
+  bool readRecords(uint32_t first, uint32_t n, std::string& bytes);
+  bool readRecord(uint32_t recno, std::string& record) { return readRecords(recno, 1, record); }
   // The same under a lock of the record, which the header's count must
   // still cover and the structure must still fit.
   bool readLocked(uint32_t recno, std::string& record);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "platform/text.h"
 #include "platform/whole.h"
@@ -11,6 +12,10 @@
 namespace tables {
 
 namespace {
+
+// A scan reads up to this much at a time, so that a backlog of any length
+// costs one read per this many bytes and no more memory than this.
+constexpr size_t kScanBytes = 64 * 1024;
 
 // The file's base name without its extension, upper-cased.
 std::string aliasOf(std::string_view path) {
@@ -195,20 +200,56 @@ void Table::deleteMark() {
 void Table::go(double recno) {
   commit();
   appendFailed_ = false;
-  // Records are never removed, so one already counted needs no new count.
-  size_t n = platform::positionIn(recno, file_->seen());
-  uint32_t count = n ? file_->seen() : file_->count();
-  if (!n) n = platform::positionIn(recno, count);
-  if (n) {
+  uint32_t count = countCovering(recno);
+  if (size_t n = platform::positionIn(recno, count)) {
     recno_ = static_cast<uint32_t>(n);
     atEnd_ = false;
     stale_ = true;
   } else {
-    recno_ = count + 1;
-    atEnd_ = true;
-    stale_ = false;
-    record_ = file_->layout().blankRecord();
+    toEnd(count);
   }
+}
+
+// Records are never removed, so one already counted needs no new count.
+uint32_t Table::countCovering(double recno) {
+  return platform::positionIn(recno, file_->seen()) ? file_->seen() : file_->count();
+}
+
+void Table::toEnd(uint32_t count) {
+  recno_ = count + 1;
+  atEnd_ = true;
+  stale_ = false;
+  record_ = file_->layout().blankRecord();
+}
+
+// Each record becomes current with the bytes its run was read with, as a
+// move followed by a read of the record would leave it; a lock reads it
+// again, as after a move.
+double Table::scan(double after, double last, const std::function<bool()>& stop) {
+  if (!(after < last)) return after;  // an idle poll: nothing to read
+  commit();
+  appendFailed_ = false;
+  uint32_t count = countCovering(last);
+  std::optional<int64_t> from = platform::wholeIn(after, 0, count);
+  std::optional<int64_t> to = platform::wholeIn(std::min(last, double(count)), 0, count);
+  if (!from || !to || *from >= *to) return after;
+  auto at = static_cast<uint32_t>(*from), end = static_cast<uint32_t>(*to);
+  const uint32_t length = file_->layout().recordLength;
+  const uint32_t perRead = std::max<uint32_t>(1, kScanBytes / length);
+  while (at < end) {
+    uint32_t n = std::min(perRead, end - at);
+    if (!file_->readRecords(at + 1, n, run_)) {
+      toEnd(count);
+      return at;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+      recno_ = ++at;
+      record_.assign(run_, size_t{i} * length, length);
+      atEnd_ = stale_ = false;
+      if (stop()) return at;
+    }
+  }
+  return at;
 }
 
 double Table::recordCount() {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,8 @@ class Table {
   void unlock();
   void deleteMark();
   void go(double recno);
+  // As workareas.h tells it.
+  double scan(double after, double last, const std::function<bool()>& stop);
   double recno() const { return recno_; }
   double recordCount();
   double countSeen() const;
@@ -59,11 +62,14 @@ class Table {
   bool held() const;
   bool writable(std::string_view what);
   void refresh();
+  uint32_t countCovering(double recno);  // the count, read only when recno was not counted yet
+  void toEnd(uint32_t count);            // the end position of a table of that count
 
   std::unique_ptr<DbfFile> file_;
   std::string alias_;
   uint32_t recno_ = 1;
   std::string record_;
+  std::string run_;  // records read ahead by scan
   bool atEnd_ = false;         // past the last record: fields read blank
   bool stale_ = false;         // record_ not read since a move, or read before a lock
   bool dirty_ = false;

@@ -154,6 +154,11 @@ void go(double recno) {
   if (TableRef t = inUse("GOTO")) t->go(recno);
 }
 
+double scan(double after, double last, const std::function<bool()>& stop) {
+  TableRef t = inUse("SCAN");
+  return t ? t->scan(after, last, stop) : after;
+}
+
 double recno() {
   TableRef t = slot();
   return t ? t->recno() : 0;

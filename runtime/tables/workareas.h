@@ -7,6 +7,7 @@
 // takes its default, told below.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -89,6 +90,18 @@ void deleteMark();
 // count goes to the end position, count + 1. Pending changes are written
 // first.
 void go(double recno);
+// Passes over the records after `after` up to `last` (the count at most)
+// in record order: each becomes the current record in turn, and the pass
+// stops at the first one for which `stop` is true. The records are read as
+// stored, with no lock, many to one read of the file, and no count is read
+// when the last one was counted before. Returns the number of the record it
+// stopped at, or of the last one passed, which stays current; `after` when
+// it passed none, as when `after` or `last` is no whole number from 0 to
+// the count. A read that fails raises EG_READ or EG_CORRUPTION, as a read
+// of the current record does; when the handler returns, the pass ends at
+// the end position, before the records of that read. `stop` may read the
+// record's fields but not move.
+double scan(double after, double last, const std::function<bool()>& stop);
 // 0 when the area holds no table.
 double recno();
 // Read afresh from the file each time: deleted records and other processes'

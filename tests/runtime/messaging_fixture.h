@@ -3,7 +3,9 @@
 // table's records written and read as another process would.
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,19 @@ class MessagingTest : public SharedFolderTest {
     return marks;
   }
   static constexpr size_t kHeader = 225, kRecord = 453;  // of QX2.DBF, as the README gives them
+
+  // A record's bytes as the table stores them: the mark, then each field
+  // cut or padded with blanks to its width.
+  static std::string recordBytes(const Message& m, char mark) {
+    const std::string* texts[] = {&m.op, &m.r1, &m.r2, &m.r3, &m.r4, &m.r5};
+    std::string bytes(1, mark);
+    for (size_t i = 0; i < std::size(tables::kMessageFields); ++i) {
+      size_t width = tables::kMessageFields[i].width;
+      bytes += texts[i]->substr(0, width);
+      bytes.resize(bytes.size() + width - std::min(width, texts[i]->size()), ' ');
+    }
+    return bytes;
+  }
 };
 
 

@@ -1,5 +1,8 @@
 // Connections between servers: the message table read by the poll, the
 // client operations at levels 1 and 2, and the level-3 client's records.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -7,6 +10,7 @@
 #include "platform/eval.h"
 #include "runtime/level3.h"
 #include "runtime/objects.h"
+#include "runtime/tables/locks.h"
 
 using namespace runtime;
 using testing_support::callLog;
@@ -129,6 +133,85 @@ TEST_F(Messaging, ServedRequestsOfAnAcceptedConnection) {
   // Deleted: 1, 2, 3 (served), 6 (the disconnect) and 7's connect record,
   // which is record 7 and does not exist here; 4 and 5 stay.
   EXPECT_EQ(deleteMarks(), "***  *");
+}
+
+// However many records come before it that the server does not serve, the
+// next poll passes over them all and serves the first that is its own; the
+// poll after that serves the next one. The records passed stay as they were.
+TEST_F(Messaging, APollPassesOverEveryRecordThatIsNotItsOwn) {
+  level2();
+  server("S");
+  QX_CVSER();
+  openConnection("C", 7);
+  std::string seven = connectionText(7);
+  const Message others[] = {
+      {"3", "C", "OTHER", "x", seven, "FALSE"},          // for another server
+      {"1", "C", "Slave", "0", "OTHER", "FALSE"},        // a connect request to another
+      {"3", "C", "S", "x", connectionText(8), "FALSE"},  // not a connection of S
+      {"2", "EVIL", "S", "RV", seven, "FALSE"},          // not from the connection's peer
+      {"5", "C", "S", "x", seven, "FALSE"},              // no request
+  };
+  auto writeOthers = [&](int n) {
+    for (int i = 0; i < n; ++i) write(others[i % std::size(others)]);
+  };
+  writeOthers(2000);
+  write({"3", "C", "S", "first", seven, "FALSE"});  // 2001
+  writeOthers(300);
+  write({"3", "C", "S", "second", seven, "FALSE"});  // 2302
+  writeOthers(10);
+  auto stored = [&] { return record(Pub::VARS, table(Pub::VARS).size())->at(Electron::ELECTRON_VALUE); };
+  QX_CVSER();
+  EXPECT_EQ(serverField(Server::READ_CURSOR), Value(2001));
+  EXPECT_EQ(callLog(), std::vector<std::string>{"S rv,.F.,.T.,.F."});
+  EXPECT_EQ(stored(), Value("first"));
+  QX_CVSER();
+  EXPECT_EQ(serverField(Server::READ_CURSOR), Value(2302));
+  EXPECT_EQ(callLog().size(), 2u);
+  EXPECT_EQ(stored(), Value("second"));
+  QX_CVSER();  // the rest is passed, up to the count
+  EXPECT_EQ(serverField(Server::READ_CURSOR), Value(2312));
+  EXPECT_EQ(callLog().size(), 2u);
+  std::string marks(2312, ' ');
+  marks[2000] = marks[2301] = '*';
+  EXPECT_EQ(deleteMarks(), marks);
+  EXPECT_EQ(sys(Sys::TABLE_OPEN), Value(false));
+}
+
+// An append writes its record marked deleted, then the count, then clears
+// the mark, all under its file lock. A poll may meet the record counted and
+// still marked: it serves it, since its fields are whole, and the deletion
+// waits for the writer's lock, so the writer's cleared mark does not undo it.
+TEST_F(Messaging, ARecordItsWriterHasNotYetUnmarkedIsServed) {
+  level2();
+  server("S");
+  QX_CVSER();
+  openConnection("C", 7);
+  const std::string path = dir_ + "/QX2.DBF";
+  const std::string bytes = recordBytes({"3", "C", "S", "data", connectionText(7), "FALSE"}, '*') + '\x1A';
+  tables_test::Pipe counted;
+  pid_t writer = tables_test::spawn([&] {
+    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || tables::locks::holdShared(fd) != 0 || !tables::locks::lockFile(fd)) return 1;
+    const char count[4] = {1, 0, 0, 0};
+    if (pwrite(fd, bytes.data(), bytes.size(), kHeader) != static_cast<ssize_t>(bytes.size()) ||
+        pwrite(fd, count, sizeof count, 4) != sizeof count) {
+      return 2;
+    }
+    counted.send();
+    usleep(100 * 1000);  // the poll meets the record now
+    if (pwrite(fd, " ", 1, kHeader) != 1) return 3;
+    tables::locks::unlockRecords(fd);
+    close(fd);
+    return 0;
+  });
+  ASSERT_TRUE(counted.wait());
+  ASSERT_EQ(deleteMarks(), "*");
+  QX_CVSER();
+  EXPECT_EQ(tables_test::join(writer), 0);
+  EXPECT_EQ(callLog(), std::vector<std::string>{"S rv,.F.,.T.,.F."});
+  EXPECT_EQ(record(Pub::VARS, table(Pub::VARS).size())->at(Electron::ELECTRON_VALUE), Value("data"));
+  EXPECT_TRUE(terminal.lines().empty());
+  EXPECT_EQ(deleteMarks(), "*");
 }
 
 // Records on a connection are served only from its peer: data, a veto name
