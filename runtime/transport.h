@@ -55,7 +55,9 @@ void openConnection(const Value& peer, double number);
 Value connectionNumberFor(const Value& target);
 
 // The firing loop's message poll: serves at most one new record of the
-// message table per call; at any transport level but 2 it does nothing.
+// message table per call, passing over in the same call every new record
+// before it that it does not serve; at any transport level but 2 it does
+// nothing.
 Value QX_CVSER();
 
 // The server side of connections, for the active server.

@@ -50,7 +50,6 @@ class Table {
   void unlock();
   void deleteMark();
   void go(double recno);
-  // As workareas.h tells it.
   double scan(double after, double last, const std::function<bool()>& stop);
   double recno() const { return recno_; }
   double recordCount();
@@ -69,7 +68,7 @@ class Table {
   std::string alias_;
   uint32_t recno_ = 1;
   std::string record_;
-  std::string run_;  // records read ahead by scan
+  std::string run_;            // records read ahead by scan
   bool atEnd_ = false;         // past the last record: fields read blank
   bool stale_ = false;         // record_ not read since a move, or read before a lock
   bool dirty_ = false;
