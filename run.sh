@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds the program and what it needs (./test.sh
 # builds the rest), and starts it (tools/start.sh): on a virtual display
-# (xvfb-run) when there is no display or the one named cannot be reached.
+# (Xvfb) when there is no display or the one named cannot be reached.
 set -euo pipefail
 cd "$(dirname "$0")"
 BUILD_TARGETS=telmo

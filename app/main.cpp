@@ -12,7 +12,10 @@
 int main(int argc, char** argv) {
   if (std::optional<int> code = app::answerCommandLine(argc, argv)) return *code;
   if (std::string problem = kit::displayProblem(); !problem.empty()) {
-    std::fprintf(stderr, "telmo: %s; ./run.sh starts a virtual one\n", problem.c_str());
+    std::fprintf(stderr,
+                 "telmo: %s; name a running display in DISPLAY or WAYLAND_DISPLAY, or start it on a virtual one: "
+                 "xvfb-run telmo\n",
+                 problem.c_str());
     return 1;
   }
   app::runProgram();

@@ -14,20 +14,11 @@ set -euo pipefail
 build=$(realpath "${1:-build}")
 
 runs=15
+if [ -z "${QX_BENCH_DISPLAY:-}" ]; then
+  QX_BENCH_DISPLAY=1 exec "$(dirname "$0")/../tools/virtual_display.sh" "$0" "$@"
+fi
 work=$(mktemp -d)
-xvfb=""
-trap '[ -n "$xvfb" ] && kill "$xvfb"; rm -rf "$work"' EXIT
-
-# A server of its own, on a number the server picks itself: xvfb-run -a can
-# hand two runs started together the same display.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-until [ -s "$work/display" ]; do
-  kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
-  sleep 0.01
-done
-export DISPLAY=:$(cat "$work/display")
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+trap 'rm -rf "$work"' EXIT
 cp "$build/app/telmo" "$work/"
 
 # Starts a program, waits for its window: prints milliseconds and RSS in kB,

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 program=$(realpath "${1:-build/app/telmo}")
 
 if [ -z "${QX_SHOT_DISPLAY:-}" ]; then
-  QX_SHOT_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  QX_SHOT_DISPLAY=1 exec tools/virtual_display.sh "$0" "$@"
 fi
 
 "$program" 2>/dev/null &

@@ -2,7 +2,7 @@
 # Starts the program on the display it is given. When there is none, or the
 # program can reach none of those named (it then ends with exit code 1 and
 # one line that says why), it starts the program under a virtual display
-# (xvfb-run) instead, says so, and says how to look at the window and how to
+# (Xvfb) instead, says so, and says how to look at the window and how to
 # stop it.
 #   tools/start.sh PATH/TO/telmo
 set -uo pipefail
@@ -12,17 +12,14 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
   "$program"
   code=$?
   [ "$code" -eq 1 ] || exit "$code"
-  echo "That display cannot be reached: starting the program under a virtual one (xvfb-run) instead."
+  echo "That display cannot be reached: starting the program under a virtual one (Xvfb) instead."
 else
-  echo "No display: starting the program under a virtual one (xvfb-run)."
+  echo "No display: starting the program under a virtual one (Xvfb)."
 fi
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-# The inner shell knows the display that xvfb-run chose, then becomes the
-# program, keeping its process id. xvfb-run -a takes the first free number
-# from where it starts looking, and two starting at once from the same place
-# can take the same one: this one starts at a number of its own.
-exec xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1024x768x24" bash -c '
+# The inner shell knows the virtual display's number, then becomes the
+# program, keeping its process id.
+exec "$(dirname "$0")/virtual_display.sh" bash -c '
 echo "The window is on the virtual display $DISPLAY, where it can be seen only in a screenshot:"
-echo "  DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY import -window root telmo.png"
+echo "  DISPLAY=$DISPLAY import -window root telmo.png"
 echo "To stop it: Ctrl+C here, or kill $$"
 exec "$0"' "$program"

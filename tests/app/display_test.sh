@@ -2,7 +2,7 @@
 # The real program where no display can be reached: none named, an X
 # display without a server, a Wayland display without a compositor, and
 # QT_QPA_PLATFORM asking for X without DISPLAY. Each time one line that
-# names what failed and ./run.sh, exit code 1, and no abort (no signal, no
+# names what failed and what to do, exit code 1, and no abort (no signal, no
 # core). A platform that needs no display starts. Then tools/start.sh,
 # which ./run.sh uses, with an X display that cannot be reached: it says so,
 # starts the program under Xvfb, and says how to look at it and stop it.
@@ -35,7 +35,7 @@ for c in "${cases[@]}"; do
   [ "$code" -eq 1 ] || fail "exit code $code"
   [ "$(wc -l <"$work/err")" -eq 1 ] || fail "standard error is not one line"
   grep -qF "$expected" "$work/err" || fail "the line does not say: $expected"
-  grep -qF "./run.sh" "$work/err" || fail "the line does not name ./run.sh"
+  grep -qF "xvfb-run telmo" "$work/err" || fail "the line does not say how to start it on a virtual display"
   [ ! -s "$work/out" ] || fail "something went to standard output"
   [ -z "$(find "$work" -name 'core*')" ] || fail "a core was dumped"
 done
@@ -46,7 +46,7 @@ code=$?
 [ "$code" -eq 124 ] || fail "the program did not start offscreen (exit code $code)"
 
 echo "-- tools/start.sh with DISPLAY=:$free"
-if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null; then
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null; then
   # Its own process group, so that the virtual display goes with it.
   env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$free" setsid "$source_tree/tools/start.sh" "$program" >"$work/start" 2>&1 &
   group=$!
@@ -57,14 +57,14 @@ if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v
   cat "$work/start"
   grep -qF "the X display :$free cannot be reached" "$work/start" || fail "the program's own line is missing"
   grep -q "cannot be reached: starting the program under a virtual one" "$work/start" || fail "it does not say that it falls back"
-  look=$(grep -o "DISPLAY=[^ ]* XAUTHORITY=[^ ]* import -window root" "$work/start")
+  look=$(grep -o "DISPLAY=[^ ]* import -window root" "$work/start")
   pid=$(sed -n 's/^To stop it: .* kill \([0-9]*\)$/\1/p' "$work/start")
   if [ -n "$look" ] && [ -n "$pid" ]; then
-    read -r display authority _ <<<"$look"
-    window=$(env "$display" "$authority" timeout 10 xdotool search --sync --onlyvisible --name TELMO | head -1)
+    read -r display _ <<<"$look"
+    window=$(env "$display" timeout 10 xdotool search --sync --onlyvisible --name TELMO | head -1)
     [ -n "$window" ] || fail "no window on the virtual display"
     # The command it gives for a look takes a picture of the display.
-    env "$display" "$authority" import -window root "$work/look.png" || fail "its command for a look failed"
+    env "$display" import -window root "$work/look.png" || fail "its command for a look failed"
     [ -s "$work/look.png" ] || fail "no picture was taken"
     kill "$pid" || fail "its pid does not stop the program"
     pid=""
@@ -73,7 +73,7 @@ if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v
   fi
   timeout 10 tail --pid="$group" -f /dev/null || { fail "it did not end with the program"; kill -- -"$group"; }
 else
-  echo "skipped: xvfb-run, xdotool or import is missing"
+  echo "skipped: Xvfb, xdotool or import is missing"
 fi
 
 finish

@@ -12,13 +12,13 @@ program=$(realpath "$1")
 source_tree=$(realpath "$(dirname "$0")/../..")
 
 if [ -z "${QX_E2E_DISPLAY:-}" ]; then
-  for tool in xvfb-run xdotool import compare; do
+  for tool in Xvfb xdotool import compare; do
     if ! command -v "$tool" >/dev/null; then
       echo "SKIP: $tool is missing (scripts/setup.sh installs it)"
       exit 77
     fi
   done
-  QX_E2E_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  QX_E2E_DISPLAY=1 exec "$source_tree/tools/virtual_display.sh" "$0" "$@"
 fi
 
 convert=/usr/bin/convert  # ImageMagick's own

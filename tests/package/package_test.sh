@@ -21,15 +21,14 @@ broken=$(realpath "$4")
 source=$(realpath "$(dirname "$0")/../..")
 
 if [ -z "${QX_PACKAGE_DISPLAY:-}" ]; then
-  for tool in cmake cpack dpkg-deb lintian desktop-file-validate readelf file xvfb-run xdotool import compare setpriv; do
+  for tool in cmake cpack dpkg-deb lintian desktop-file-validate readelf file Xvfb xdotool import compare setpriv; do
     if ! command -v "$tool" >/dev/null; then
       echo "SKIP: $tool is missing (scripts/setup.sh installs it)"
       exit 77
     fi
   done
-  # -ac: the ordinary user, who cannot read root's X authority, reaches the
-  # display too.
-  QX_PACKAGE_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -ac" "$0" "$@"
+  # The virtual display takes no X authority, so the ordinary user reaches it too.
+  QX_PACKAGE_DISPLAY=1 exec "$source/tools/virtual_display.sh" "$0" "$@"
 fi
 
 work=$(mktemp -d)
