@@ -19,7 +19,7 @@ if [ -z "${QX_BENCH_DISPLAY:-}" ]; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$build/app/telmo" "$work/"
+cp "$build/app/telmo" "$build/app/fonts.conf" "$work/"
 
 # Starts a program, waits for its window: prints milliseconds and RSS in kB,
 # or fails when the program ends first. The poll pauses between looks, so as
