@@ -35,11 +35,13 @@ constexpr std::optional<int64_t> wholeIn(double n, int64_t lo, int64_t hi) {
 }
 
 // The 1-based position n among count entries; 0 when it names none of them.
-// The same test, written for positions, which every element access makes.
+// The same test, written for positions, which every element access makes:
+// converted as signed numbers, which cost one instruction each way.
 constexpr size_t positionIn(double n, size_t count) {
-  if (!(n >= 1 && n <= static_cast<double>(std::min<size_t>(count, kWholeLimit)))) return 0;
-  auto p = static_cast<size_t>(n);
-  return static_cast<double>(p) == n ? p : 0;
+  auto last = static_cast<int64_t>(std::min<size_t>(count, kWholeLimit));
+  if (!(n >= 1 && n <= static_cast<double>(last))) return 0;
+  auto p = static_cast<int64_t>(n);
+  return static_cast<double>(p) == n ? static_cast<size_t>(p) : 0;
 }
 
 // The same for a value: a value that is no number converts to nothing.
