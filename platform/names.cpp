@@ -79,7 +79,11 @@ void assignPublic(std::string_view name, Value v) { publicVariable(name) = std::
 
 void clearPublicVariables() {
   ++detail::publicGeneration;
+  std::vector<ListRef> held;
+  for (auto& [name, v] : variables())
+    if (v.isList()) held.push_back(v.list());
   variables().clear();
+  emptyLists(std::move(held));  // with any cycle through them
 }
 
 void registerProcedure(std::string_view name, Procedure fn, Passing passing) {

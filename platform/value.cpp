@@ -1,6 +1,8 @@
 #include "platform/value.h"
 
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/error.h"
 
@@ -23,6 +25,49 @@ void ListRef::destroy(List* l) {
     delete next;
   }
   freeing = false;
+}
+
+void emptyLists(std::vector<ListRef> lists) {
+  // Every list reached, with the handles on it that the reached lists and
+  // the caller hold; a list with more handles than those is held from
+  // outside. Both walks use a work list, never recursion.
+  std::unordered_map<List*, uint32_t> accounted;
+  std::unordered_set<List*> given;
+  std::vector<List*> work;
+  auto reach = [&](List* l) {
+    auto [it, fresh] = accounted.try_emplace(l, 0);
+    ++it->second;
+    if (fresh) work.push_back(l);
+  };
+  for (const ListRef& l : lists) {
+    given.insert(l.get());
+    reach(l.get());
+  }
+  while (!work.empty()) {
+    List* l = work.back();
+    work.pop_back();
+    for (const Value& v : l->items_)
+      if (v.isList()) reach(v.list().get());
+  }
+  // What is held from outside is kept with all it reaches, but for the
+  // given lists, which are emptied and so hold nothing afterwards.
+  std::unordered_set<List*> kept;
+  auto keep = [&](List* l) {
+    if (!given.contains(l) && kept.insert(l).second) work.push_back(l);
+  };
+  for (auto [l, handles] : accounted)
+    if (l->refs_ > handles) keep(l);
+  while (!work.empty()) {
+    List* l = work.back();
+    work.pop_back();
+    for (const Value& v : l->items_)
+      if (v.isList()) keep(v.list().get());
+  }
+  // Held here while they are emptied, so that none is freed under the loop.
+  std::vector<ListRef> doomed;
+  for (auto [l, handles] : accounted)
+    if (!kept.contains(l)) doomed.emplace_back(l);
+  for (const ListRef& l : doomed) l->clear();
 }
 
 Value Value::listOf(std::initializer_list<Value> items) { return Value(List::make(items)); }

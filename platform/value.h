@@ -166,6 +166,14 @@ class Value {
   std::variant<std::monostate, bool, double, std::string, Date, ListRef> v_;
 };
 
+// Empties `lists`, whoever else holds them, and with them every list they
+// reach that no other value holds: counting alone never frees a cycle (a
+// record holding a list that holds the record), so a cycle that only they
+// reach is broken here. A list that something else still holds keeps its
+// items, and so does everything it reaches. The caller's handles in `lists`
+// do not count as holders.
+void emptyLists(std::vector<ListRef> lists);
+
 // How a list reports its writes to an index built over it (see watchedWrites).
 enum class Watch : uint8_t {
   None,
@@ -227,6 +235,7 @@ class List {
 
  private:
   friend class ListRef;
+  friend void emptyLists(std::vector<ListRef> lists);
   List() : id_(++detail::lastListId) {}
   List(const List&) = delete;
   List& operator=(const List&) = delete;

@@ -178,13 +178,16 @@ Value writeServer(const char* procedure, size_t field, const Value& v) {
 
 Value QX_ON() {
   Frame f("QX_ON");
+  std::vector<ListRef> replaced;
   for (size_t i = 0; i < kNames.size(); ++i) {
     Value& v = pub(static_cast<Pub>(i));
-    // Emptied, not only let go: a table that one of its own records holds
-    // (an electron whose value is QX_VARS) would never be freed.
-    if (v.isList()) v.list()->clear();
+    if (v.isList()) replaced.push_back(v.list());
     v = startOf(static_cast<Pub>(i));
   }
+  // Emptied, not only let go, with what only they reach: a table that one
+  // of its own records holds (an electron whose value is QX_VARS), or a
+  // record that holds a list holding it, would never be freed.
+  platform::emptyLists(std::move(replaced));
   return Value();
 }
 

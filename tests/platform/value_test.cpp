@@ -123,3 +123,27 @@ TEST(List, SelfReferenceReleasedWithoutCrash) {
   outer.list()->clear();
   EXPECT_TRUE(outer.list()->empty());
 }
+
+// A table of records where each record holds a list that holds the record:
+// cycles that counting never frees. Emptying the table frees them (the
+// sanitizer pass's leak check sees anything left), but a record that a value
+// outside still holds keeps its items, and so does what it reaches.
+TEST(List, EmptiedListsTakeTheCyclesThatOnlyTheyReach) {
+  auto cyclicRecord = [] {
+    ListRef record = List::make({"name"});
+    record->append(Value::listOf({Value(record)}));
+    return record;
+  };
+  ListRef table = List::make();
+  for (int i = 0; i < 3; ++i) table->append(Value(cyclicRecord()));
+  ListRef heldOutside = table->at(2).list();
+  ListRef alsoHeld = table;
+
+  emptyLists({table});
+
+  EXPECT_TRUE(alsoHeld->empty());  // the given lists are emptied, held or not
+  ASSERT_EQ(heldOutside->size(), 2u);
+  EXPECT_EQ(heldOutside->at(1), Value("name"));
+  EXPECT_EQ(heldOutside->at(2).list()->at(1), Value(heldOutside));
+  heldOutside->clear();  // its own cycle, which the test made
+}

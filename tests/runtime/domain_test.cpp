@@ -239,6 +239,15 @@ TEST_F(Domain, ANewRuntimeFreesATableThatItsOwnElectronHolds) {
   EXPECT_TRUE(vars->empty());
 }
 
+// The same through a record: the current electron's value a list that holds
+// the electron's own record. Nothing holds either from outside, so the new
+// runtime frees both.
+TEST_F(Domain, ANewRuntimeFreesARecordThatHoldsAListHoldingIt) {
+  evaluate("QX_SEVALUE({QX_VARS[4]})");
+  ASSERT_EQ(record(Pub::VARS, 4)->at(Electron::ELECTRON_VALUE).list()->at(1), Value(record(Pub::VARS, 4)));
+  evaluate("QX_ON()");
+}
+
 // A text doubled on every idle run, under a capped address space: the
 // allocation that fails is a memory error through the handler.
 TEST_F(Domain, RunningOutOfMemoryIsAMemoryError) {
