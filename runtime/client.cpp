@@ -31,12 +31,19 @@ ListRef targets() {
 
 enum class Op { Connect, SendVeto, SendData, Disconnect };
 
-// The level-3 decision: true when the operation went to the level-3 client.
-// A server that did not start the client never goes through it, nor clears
+// The records that a send could not write to a target, counted so that an
+// operation handed to the level-3 client, whose method makes sends of its
+// own, can tell whether all of them went out.
+uint64_t missedRecords = 0;
+
+// The level-3 decision: nothing when the operation did not go to the
+// level-3 client, else whether every record its method wrote went out. A
+// server that did not start the client never goes through it, nor clears
 // the link its owner set.
-bool throughLevel3(Op op, const Value& operand) {
-  auto run = [&] {
-    switch (op) {
+std::optional<bool> throughLevel3(Op op, const Value& operand) {
+  auto run = [&](Op what) {
+    uint64_t missed = missedRecords;
+    switch (what) {
       case Op::Connect:
         QX_L3CON();
         break;
@@ -50,28 +57,27 @@ bool throughLevel3(Op op, const Value& operand) {
         QX_L3DIS();
         break;
     }
+    return missedRecords == missed;
   };
-  if (!ownsLevel3Client()) return false;
+  if (!ownsLevel3Client()) return std::nullopt;
   bool on = sys(Sys::LEVEL3_ON).isTrue();
   if (sys(Sys::LEVEL3_LINK).isTrue()) {
     if (op == Op::Disconnect) {
       sys(Sys::LEVEL3_LINK) = false;
-      QX_L3DIS();
-      return true;
+      return run(Op::Disconnect);
     }
-    if (on) run();
-    return on;
+    return on ? std::optional(run(op)) : std::nullopt;
   }
-  if (!on) return false;
+  if (!on) return std::nullopt;
   // The first target with an access point is served, and no other.
   ListRef names = targets();
   for (size_t i = 1; names && i <= names->size(); ++i) {
     if (!QX_SSAP(names->at(i)).isTrue()) continue;
-    run();
+    bool sent = run(op);
     if (op == Op::Connect) sys(Sys::LEVEL3_LINK) = true;
-    return true;
+    return sent;
   }
-  return false;
+  return std::nullopt;
 }
 
 // The sender's name, then each target's, as the records carry them; nothing
@@ -136,18 +142,20 @@ bool throughTable(Op op, const Value& operand) {
     sent = appended && sent;
   }
   QX_CVFILE();
+  if (!sent) ++missedRecords;
   return sent;
 }
 
 // At level 2: an empty target list only closes the table; otherwise the
-// level-3 client or the message table carries the operation. False as
-// throughTable tells.
+// level-3 client or the message table carries the operation. False when a
+// record of it could not be written, by this send or by the client's.
 bool atLevel2Route(Op op, const Value& operand) {
   if (!targets()) {
     QX_CVFILE();
     return true;
   }
-  return throughLevel3(op, operand) || throughTable(op, operand);
+  if (std::optional<bool> sent = throughLevel3(op, operand)) return *sent;
+  return throughTable(op, operand);
 }
 
 // The first server whose name passes the test against the target name.

@@ -618,6 +618,24 @@ TEST_F(Level3, ConnectSendAndCloseThroughTheGateway) {
                                             "2 TCPIP CLOSE 1", "4 TCPIP  1"}));
 }
 
+// A send handed to the client tells whether its method's records went out:
+// false while another process holds the message table's file lock.
+TEST_F(Level3, ASendThroughTheGatewayWhoseRecordsMissReturnsFalse) {
+  QX_DSAP("TCPIP", "10.0.0.1", "5000");
+  QX_SCC("DATA", "K", "P", "MYCON");
+  QX_CCONNECT();
+  size_t written = messages().size();
+  {
+    testing_support::LockHolder holder(dir_ + "/QX2.DBF");
+    ASSERT_TRUE(holder.held());
+    EXPECT_EQ(QX_CSD("payload"), Value(false));
+    EXPECT_EQ(QX_CSV("VETO"), Value(false));
+  }
+  EXPECT_EQ(messages().size(), written);
+  EXPECT_TRUE(QX_CSD("payload").isNil());
+  EXPECT_EQ(messages().size(), written + 2);
+}
+
 TEST_F(Level3, ListenAtTheServersOwnAccessPoint) {
   QX_STARTBIND();  // no access point of its own: nothing
   EXPECT_TRUE(messages().empty());
