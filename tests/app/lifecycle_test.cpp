@@ -11,9 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 #include "errors/error_log.h"
@@ -23,6 +21,7 @@
 #include "running_program.h"
 #include "runtime/tables/shared_tables.h"
 #include "runtime/tables/workareas.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 using testing::ExitedWithCode;
@@ -111,19 +110,6 @@ void failWhileTheBoxIsUp(const std::string& log, int times) {
   raiseFailure("first");
 }
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-size_t count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 struct WhileTheBoxIsUp {
   const char* name;
   int times;            // failures while the box is up
@@ -143,11 +129,11 @@ TEST_P(OneBox, FailuresWhileTheBoxIsUpOpenNoBoxAndAreLogged) {
   const std::string log = folder.path("ErrorLog.htm");
   EXPECT_EXIT(runProgramThen([&] { failWhileTheBoxIsUp(log, c.times); }), ExitedWithCode(0),
               HasSubstr("[boxes at most 1]"));
-  std::string text = fileText(log);
-  EXPECT_EQ(count(text, "<p class=\"updated\">"), c.blocks) << text;
-  EXPECT_EQ(count(text, "Error BASE/0  first</p>"), 1u);
-  EXPECT_EQ(count(text, "Error BASE/0  again</p>"), c.blocks - 1);
-  EXPECT_EQ(count(text, "more failures"), c.counted.empty() ? 0u : 1u);
+  std::string text = testing_support::fileText(log);
+  EXPECT_EQ(testing_support::occurrences(text, "<p class=\"updated\">"), c.blocks) << text;
+  EXPECT_EQ(testing_support::occurrences(text, "Error BASE/0  first</p>"), 1u);
+  EXPECT_EQ(testing_support::occurrences(text, "Error BASE/0  again</p>"), c.blocks - 1);
+  EXPECT_EQ(testing_support::occurrences(text, "more failures"), c.counted.empty() ? 0u : 1u);
   if (!c.counted.empty()) {
     EXPECT_THAT(text, testing::EndsWith(c.counted + "<BR>\r\n<HR>\r\n</BODY></HTML>"));
   }

@@ -12,9 +12,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +24,7 @@
 #include "platform/error.h"
 #include "platform/frames.h"
 #include "running_program.h"
+#include "support/file_text.h"
 #include "runtime/memory.h"
 #include "runtime/records.h"
 
@@ -263,13 +262,6 @@ class FailOn : public QObject {
   bool fired_ = false;
 };
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 }  // namespace
 
 TEST(StepMap, ARealFailureNamesTheStepOfTheWindowProceduresLine) {
@@ -300,6 +292,6 @@ TEST(StepMap, ARealFailureNamesTheStepOfTheWindowProceduresLine) {
         testing::ExitedWithCode(0),
         testing::HasSubstr(testing_support::BoxWatcher::boxLine(
             "Runtime Error", "Error TEST/1  Failure\r\n\r\nError Details:\r\n" + mapped)));
-    EXPECT_THAT(readFile(log), testing::HasSubstr("<BR>\r\n" + mapped + "<BR>\r\n"));
+    EXPECT_THAT(testing_support::fileText(log), testing::HasSubstr("<BR>\r\n" + mapped + "<BR>\r\n"));
   }
 }

@@ -9,9 +9,7 @@
 #include <QTimer>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "errors/error_log.h"
 #include "errors/handler.h"
@@ -24,6 +22,7 @@
 #include "runtime/procedures.h"
 #include "runtime/servers.h"
 #include "support/child_process.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 using platform::Error;
@@ -113,10 +112,7 @@ class Fatal : public ::testing::Test {
   // hh:mm:ss) and written as "Date: D  Time: T".
   std::string readLog() const { return readLog(log()); }
   static std::string readLog(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    std::string text = s.str();
+    std::string text = testing_support::fileText(path);
     static const std::regex date("Date: (\\d\\d/\\d\\d/\\d\\d)  Time: ([01]\\d|2[0-3]):[0-5]\\d:[0-5]\\d");
     std::string today = dateLine();
     for (std::sregex_iterator i(text.begin(), text.end(), date), end; i != end; ++i) {

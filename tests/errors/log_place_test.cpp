@@ -11,13 +11,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "kit/box_watcher.h"
 #include "support/child_process.h"
+#include "support/file_text.h"
 
 using testing::HasSubstr;
 using testing::Not;
@@ -41,19 +40,6 @@ uid_t userId() { return geteuid() == 0 ? throwawayId() : geteuid(); }
 void giveToUser(const fs::path& p) {
   fs::create_directories(p);
   if (geteuid() == 0 && chown(p.c_str(), userId(), userId()) != 0) FAIL() << "chown " << p;
-}
-
-std::string fileText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-size_t count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
 }
 
 struct Place {
@@ -130,9 +116,9 @@ TEST_P(LogPlace, ThereAndNowhereElse) {
     EXPECT_THAT(end.errors, Not(HasSubstr("Can`t open errorlog file")));
   }
   // Made by the first failure, appended to by the second.
-  const std::string text = fileText(log);
-  EXPECT_EQ(count(text, "Runtime Errorlog File<br></H1>"), 1u) << log;
-  EXPECT_EQ(count(text, "</BODY></HTML>"), 2u) << log;
+  const std::string text = testing_support::fileText(log);
+  EXPECT_EQ(testing_support::occurrences(text, "Runtime Errorlog File<br></H1>"), 1u) << log;
+  EXPECT_EQ(testing_support::occurrences(text, "</BODY></HTML>"), 2u) << log;
   if (!p.programFolderOwned) {
     EXPECT_FALSE(fs::exists(bin_ / "ErrorLog.htm"));
     EXPECT_EQ(fs::status(log.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);

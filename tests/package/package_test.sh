@@ -31,21 +31,8 @@ if [ -z "${QX_PACKAGE_DISPLAY:-}" ]; then
   QX_PACKAGE_DISPLAY=1 exec "$source/tools/virtual_display.sh" "$0" "$@"
 fi
 
-work=$(mktemp -d)
-chmod 755 "$work"
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  chmod -R u+w "$work" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$source/tests/support/checks.sh"
+chmod 755 "$work"  # the ordinary user's run reaches into it
 
 echo "-- the package"
 (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || {
@@ -220,8 +207,5 @@ else
 fi
 [ ! -e "$failing_lib/ErrorLog.htm" ] || fail "a log beside the installed program"
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
+finish
 echo "all package checks passed"

@@ -5,6 +5,7 @@ work=$(mktemp -d)
 pid=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  chmod -R u+w "$work" 2>/dev/null  # a test may leave folders it cannot write
   rm -rf "$work"
 }
 trap cleanup EXIT
